@@ -1,0 +1,198 @@
+#pragma once
+
+#include "link/TKorvelComm.h"
+#include "protocol/TControlSet.h"
+#include "protocol/TControllerProtocol.h"
+#include "protocol/TTelemetryView.h"
+#include "ui/dialogs/TControlRefresher.h"
+#include "ui/dialogs/TMainDisplays.h"
+#include "ui/main/TSupervisionView.h"
+#include "ui/memory/TPasswords.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class TConfCtrlForm;
+class TConfCutOffForm;
+class TConfLambdaForm;
+class TFLoadProg;
+class TLed;
+class TLiveMonitor;
+class TMainActions;
+class TMainEdits;
+class TMemProtForm;
+class TMemoryOps;
+class TPassForm;
+class TSupervision;
+
+// The main window: menus, toolbar, the two plots, the live monitor with the valve controls,
+// the status bar and the supervision timers. It owns the adapter link and everything that
+// talks to the controller, and shows what the telemetry, the supervision and a read of the
+// control set have to show.
+class TMainForm : public QMainWindow,
+                  public TTelemetryView,
+                  public TMainDisplays,
+                  public TSupervisionView,
+                  public TControlRefresher {
+    Q_OBJECT
+public:
+    // The USB stacks the link tries; the program gives the real ones, the demo the simulated
+    // adapter. Called once, when FormCreate makes the link.
+    using TTransportFactory = std::function<TKorvelComm::TTransports()>;
+
+    static constexpr int kClientWidth = 804;
+    static constexpr int kClientHeight = 558;
+    static constexpr int kStatusBarHeight = 19;
+    static constexpr int kAdapterPanelWidth = 160;
+    static constexpr int kRefreshIntervalMs = 100;
+    static constexpr int kTimer1IntervalMs = 500;
+
+    explicit TMainForm(TTransportFactory transports, TKorvelComm::TOptions linkOptions = {},
+                       QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The six other windows, once they exist: the memory operations use the password and
+    // progress dialogs, and a read refreshes this window and then the lambda, control-system
+    // and cut-off dialogs.
+    void AttachWindows(TMemProtForm* memProt, TPassForm* pass, TConfLambdaForm* confLambda,
+                       TConfCutOffForm* confCutOff, TConfCtrlForm* confCtrl, TFLoadProg* loadProg);
+
+    // --- what the window owns ---
+    TKorvelComm* Link() const { return FLink.get(); } // null before FormCreate and after FormClose
+    TControllerProtocol& Protocol() { return FProtocol; }
+    TControlSet& ControlSet() { return FControlSet; }
+    TPasswords& Passwords() { return FPasswords; }
+    TMemoryOps& MemoryOps() { return *FMemoryOps; }
+    TSupervision& Supervision() { return *FSupervision; }
+    TMainEdits& Edits() { return *FEdits; }
+    TLiveMonitor& Monitor() const { return *FMonitor; }
+    TMainActions& Actions() const { return *FActions; }
+    QTimer& TimerRefreshCtrlSet() { return FTimerRefreshCtrlSet; }
+    QTimer& Timer1() { return FTimer1; }
+    QMenu* MLanguage() const;
+    TLed* iLedCommSts() const;
+    // Status-bar panel 0 (adapter) or 1 (controller).
+    QLabel* StatusPanel(int index) const { return index == 0 ? FPanel0 : FPanel1; }
+
+    // --- the fixed texts of the caption and the status bar (8-bit, never translated) ---
+    const QByteArray& AppTitle() const { return FAppTitle; }
+    const QByteArray& AdapterLabel() const { return FAdapterLabel; }
+    const QByteArray& DisconnectedText() const { return FDisconnectedText; }
+    const QByteArray& ControllerLabel() const { return FControllerLabel; }
+    const QByteArray& DetectedText() const { return FDetectedText; }
+    const QByteArray& NotDetectedText() const { return FNotDetectedText; }
+    // Sets them, the translated titles of the plots and the caption. Run again after a
+    // language change.
+    void SetFixedTexts();
+
+    // --- handlers ---
+    void FormClose();
+    void Salir1Click();
+    void BConfCtrlClick();
+    void BConfLambdaClick();
+    void BConfCutOffClick();
+    void BVerGrafClick();
+    void iPlot2DblClick();
+    void SwitchManClick();
+    void SET_AperturaPosPositionChange();
+    void SET_AperturaPosMinPositionChange();
+    void SET_AperturaPosMaxPositionChange();
+    void PulsoVueltaChange();
+    void TimerRefreshCtrlSetTimer();
+    void Timer1Timer();
+
+    // Seams for the two message boxes the window raises itself; by default modal boxes.
+    std::function<void(const QString& text)> ShowWarningBox; // the adapter firmware warning
+    std::function<void(const QString& text)> ShowFaultBox;   // a fault inside the link
+
+    // --- TTelemetryView ---
+    void ShowControllerText(QLatin1String text) override;
+    void ShowFuel(bool onGas) override;
+    void ShowLambda(int counts, QLatin1String millivolts) override;
+    void ShowTps(int counts, QLatin1String volts) override;
+    void ShowRpm(double thousands, QLatin1String rpm) override;
+    void ShowValve(QLatin1String position, double rpm, double positionValue) override;
+    void AddLambdaPoint(double time, double millivolts) override;
+    void AddLambdaSimPoint(double time, double millivolts) override;
+    void ClearLambdaSim() override;
+
+    // --- TMainDisplays ---
+    bool EditsEnabled() const override;
+    void SetEditsEnabled(bool enabled) override;
+    uint16_t ControllerVersion() const override;
+    void SetLambdaScale(bool fiveVolt) override;
+    void SetLambdaSectionEnds(double pobreCounts, double ricaCounts) override;
+    void SetLambdaSection1End(double counts) override;
+    void SetLambdaSection2End(double counts) override;
+    void SetLambdaLimit(int limit, double millivolts) override;
+    void SetCutOff(TCutOff which, double rpm, double position) override;
+
+    // --- TSupervisionView ---
+    void SetLinkLed(bool on) override;
+    void SetAdapterText(const QString& text) override;
+    void SetControllerText(const QString& text) override;
+    void SetControlLed(const QColor& color, bool on) override;
+    void ShowFirmwareWarning(const QString& text) override;
+
+    // --- TControlRefresher: the main window's part of the refresh after a read ---
+    void RefreshControls() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void CreateOptions();
+    void LanguageStartUp();
+    void TranslateWindow();
+    void CreateCutOffAnnotations();
+    void CreateLink();
+    void BuildStatusBar();
+    void BuildTimers();
+    void Connect();
+    struct TValveControls;
+    TValveControls ValveControls(int field) const;
+    void ValveChange(int field);
+    void ShowValveField(int field, uint16_t value);
+
+    TTransportFactory FTransportFactory;
+    TKorvelComm::TOptions FLinkOptions;
+
+    // Controller and memory state, on the user-interface thread.
+    TControlSet FControlSet;
+    TPasswords FPasswords;
+    TControllerProtocol FProtocol;
+    std::unique_ptr<TMemoryOps> FMemoryOps;
+    std::unique_ptr<TSupervision> FSupervision;
+    std::unique_ptr<TMainEdits> FEdits;
+    std::unique_ptr<TKorvelComm> FLink; // created by FormCreate, destroyed by FormClose
+
+    // Controls.
+    std::unique_ptr<TMainActions> FActions;
+    TLiveMonitor* FMonitor = nullptr;
+    QLabel* FPanel0 = nullptr;
+    QLabel* FPanel1 = nullptr;
+    QTimer FTimerRefreshCtrlSet;
+    QTimer FTimer1;
+
+    // The configuration dialogs, made once by the start-up and shown again each time.
+    TConfLambdaForm* FConfLambdaForm = nullptr;
+    TConfCutOffForm* FConfCutOffForm = nullptr;
+    TConfCtrlForm* FConfCtrlForm = nullptr;
+
+    QByteArray FAppTitle;
+    QByteArray FAdapterLabel;
+    QByteArray FDisconnectedText;
+    QByteArray FControllerLabel;
+    QByteArray FDetectedText;
+    QByteArray FNotDetectedText;
+    bool FClosed = false;   // FormClose has run: the timers stay stopped
+    bool FCentred = false;  // placed in the middle of the screen at the first show
+};
