@@ -1,6 +1,6 @@
 # Debian 12 packages Brevon builds and tests with; sourced by ./run and ./test.
 BREVON_PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-svg-dev libqcustomplot-dev libqcustomplot2.1-qt6 libgl-dev
   libusb-1.0-0-dev gettext fonts-liberation2
   googletest libgtest-dev libbenchmark-dev
@@ -35,4 +35,12 @@ brevon_ensure_packages() {
     echo "  sudo apt-get install ${missing[*]}" >&2
     return 1
   fi
+}
+
+# ccache shares its objects between clones: paths below the tree are taken as relative, and the
+# working folder is left out of the hash (debug information then names the first clone's folder).
+brevon_ccache_env() {
+  export CCACHE_BASEDIR="$PWD"
+  export CCACHE_NOHASHDIR=1
+  export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 }
