@@ -131,7 +131,7 @@ void TKorvelComm::PostCommand(TLinkCommand cmd)
     }
 }
 
-bool TKorvelComm::EnqueueTx(const TLinkMsg& msg)
+bool TKorvelComm::EnqueueTx(const TLinkMsg& msg, bool awaited)
 {
     if (msg.Len == 0)
         return true;
@@ -141,7 +141,7 @@ bool TKorvelComm::EnqueueTx(const TLinkMsg& msg)
     bool queued;
     {
         std::lock_guard lock(FLinkLock);
-        queued = TxRing.Push(msg);
+        queued = TxRing.Push(msg, awaited);
     }
     if (queued)
         PostCommand(cmSend);
@@ -487,12 +487,11 @@ void TKorvelComm::SendStep()
     }
     if (n > 0) {
         TAdapterCmd send { rqSend, 0, n };
-        if (!VendorRequest(kRequestTypeOut, send, kShortTimeoutMs)) {
+        if (!VendorRequest(kRequestTypeOut, send, kShortTimeoutMs)
+            || BulkWrite(reinterpret_cast<const uint8_t*>(&msg), n, kShortTimeoutMs)
+                != int32_t(n)) {
             DropAdapter();
-            return;
-        }
-        if (BulkWrite(reinterpret_cast<const uint8_t*>(&msg), n, kShortTimeoutMs) != int32_t(n)) {
-            DropAdapter();
+            SetStatus(lkNoAdapter);
             return;
         }
     }
@@ -539,6 +538,10 @@ void TKorvelComm::ReleaseAdapter()
 void TKorvelComm::DropAdapter()
 {
     CloseAdapter();
+    {
+        std::lock_guard lock(FLinkLock);
+        TxRing.WithdrawUnawaited();
+    }
     FPhase.store(phSearch);
     SetOpenWait(2000);
 }

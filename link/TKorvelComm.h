@@ -42,8 +42,9 @@ public:
     ~TKorvelComm() override;
 
     // The user-interface side of the link. A record whose Len exceeds the 64 bytes of Data is
-    // refused (false).
-    bool EnqueueTx(const TLinkMsg& msg);
+    // refused (false). `awaited`: a request exchange waits for the answer to it, so it is kept
+    // when the adapter is lost, for the next open; other records are dropped then.
+    bool EnqueueTx(const TLinkMsg& msg, bool awaited = false);
     // Takes back the records that wait in the send ring: a request given up on must not reach
     // the controller later, after a reopen. A record already on its way still goes out.
     void WithdrawTx();

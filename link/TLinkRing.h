@@ -15,10 +15,15 @@ public:
     int Count() const { return (FWrite - FRead + kSlots) % kSlots; }
     int Free() const { return kSlots - 1 - Count(); }
 
-    // Copies a whole record into the slot at the write index; false when full.
-    bool Push(const TLinkMsg& msg)
+    // Copies a whole record into the slot at the write index; false when full. `awaited`: a
+    // request exchange waits for the answer to this record's frame.
+    bool Push(const TLinkMsg& msg, bool awaited = false)
     {
-        return PushBytes(reinterpret_cast<const uint8_t*>(&msg), kLinkMsgSize);
+        const int slot = FWrite;
+        if (!PushBytes(reinterpret_cast<const uint8_t*>(&msg), kLinkMsgSize))
+            return false;
+        FAwaited[slot] = awaited;
+        return true;
     }
     // Stores `count` bytes from the slot's first byte (the rest of the slot is zeroed).
     bool PushBytes(const uint8_t* bytes, int count)
@@ -27,6 +32,7 @@ public:
             return false;
         TLinkMsg& slot = FSlots[FWrite];
         slot = TLinkMsg {};
+        FAwaited[FWrite] = false;
         std::memcpy(&slot, bytes, count < kLinkMsgSize ? count : kLinkMsgSize);
         FWrite = (FWrite + 1) % kSlots;
         return true;
@@ -59,6 +65,14 @@ public:
         for (int i = FRead; i != FWrite; i = (i + 1) % kSlots)
             FSlots[i].Len = 0;
     }
+    // Empties, as Withdraw does, the records that no exchange waits for: after the adapter was
+    // lost they would reach the controller after the next open, long after they were meant.
+    void WithdrawUnawaited()
+    {
+        for (int i = FRead; i != FWrite; i = (i + 1) % kSlots)
+            if (!FAwaited[i])
+                FSlots[i].Len = 0;
+    }
     void Clear()
     {
         for (TLinkMsg& s : FSlots)
@@ -68,6 +82,7 @@ public:
 
 private:
     TLinkMsg FSlots[kSlots] {};
+    bool FAwaited[kSlots] {}; // Push's `awaited`, by slot
     int FWrite = 0;
     int FRead = 0;
 };

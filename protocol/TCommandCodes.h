@@ -40,6 +40,33 @@ inline const char* CommandName(uint8_t code)
     }
 }
 
+// The payload of the acknowledgement that answers `code`: the read's 48-byte control set, the
+// version's 2 bytes, nothing for the others; -1 where no shape is known (a command outside the
+// table). Frames carry no request number, so this shape is what ties an answer to its request.
+inline int AckPayloadSize(uint8_t code)
+{
+    switch (code) {
+    case cmdReadSet: return 48;
+    case cmdVersion: return 2;
+    case cmdWriteSet:
+    case cmdRestore:
+    case cmdLoadMemory:
+    case cmdUnlock:
+    case cmdSetPassword: return 0;
+    default: return -1;
+    }
+}
+
+// Whether an answer frame of `type` with `count` payload bytes can be the answer to `code`: an
+// acknowledgement of its shape, or a refusal, which carries nothing.
+inline bool AnswerFits(uint8_t code, uint8_t type, uint32_t count)
+{
+    if (type == fbNak)
+        return count == 0;
+    const int size = AckPayloadSize(code);
+    return type == fbAck && (size < 0 || count == uint32_t(size));
+}
+
 inline constexpr uint8_t kLoadMemoryKey = 0x55;   // the argument of cmdLoadMemory
 inline constexpr int kPasswordFieldSize = 11;      // up to 10 single-byte characters, zero-padded
 inline constexpr int kMaxFramePayload = 256;       // the longest payload the decoder keeps

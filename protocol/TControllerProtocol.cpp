@@ -20,6 +20,7 @@ TControllerProtocol::TControllerProtocol(TKorvelComm* link, QObject* parent)
     // A coarse timer may fire up to 5 % early; the limit is a promise to the caller.
     FTimerRxFt.setTimerType(Qt::PreciseTimer);
     FTimerRxFt.setInterval(FReplyTimeoutMs);
+    FMonotonic.start();
     connect(&FTimerRxFt, &QTimer::timeout, this, &TControllerProtocol::TimerRxFtTimer);
 }
 
@@ -48,6 +49,11 @@ uint8_t CommandOf(const uint8_t* payload, int count)
 } // namespace
 
 bool TControllerProtocol::SendFrame(const uint8_t* payload, int count)
+{
+    return QueueFrame(payload, count, false);
+}
+
+bool TControllerProtocol::QueueFrame(const uint8_t* payload, int count, bool awaited)
 {
     const uint8_t command = CommandOf(payload, count);
     // A nested SendFrame (a timer run while EnqueueTx lets events through) must not slip its
@@ -82,7 +88,7 @@ bool TControllerProtocol::SendFrame(const uint8_t* payload, int count)
     for (int i = 0; i < parts && queued; ++i) {
         // FLink is read again each time: EnqueueTx may run the event loop while it posts, and
         // the window may detach the link meanwhile.
-        queued = FLink && FLink->EnqueueTx(records[i]);
+        queued = FLink && FLink->EnqueueTx(records[i], awaited);
     }
     FQueuing = false;
     if (queued)
@@ -120,16 +126,24 @@ int32_t TControllerProtocol::SendRequest(const uint8_t* payload, int count, uint
     FResponse.RespReady = false;
     FTimerRxFt.stop();
 
-    // The records waiting now belong to no request of ours and are not decoded.
-    DiscardReceived();
-
     // The event loop runs below (and may run inside EnqueueTx); if it destroys this object the
     // exchange can only leave without touching a member.
     QPointer<TControllerProtocol> self(this);
-    const bool sent = SendFrame(payload, count);
+    if (!DrainLateAnswers(self)) {
+        if (self)
+            FExchangeBusy = false;
+        return -1;
+    }
+
+    // The records waiting now belong to no request of ours and are not decoded.
+    DiscardReceived();
+
+    FAwaited = command;
+    const bool sent = QueueFrame(payload, count, true);
     if (!self)
         return -1;
     if (!sent || WaitAborted()) {
+        FAwaited = -1;
         FExchangeBusy = false;
         FTimerRxFt.stop();
         return -1;
@@ -142,27 +156,28 @@ int32_t TControllerProtocol::SendRequest(const uint8_t* payload, int count, uint
     else
         FTimerRxFt.start(FReplyTimeoutMs);
     while (!FResponse.RespReady) {
-        if (FWaitClock) {
-            FWaitClock->Pause(kWaitPassMs);
-        } else {
-            QCoreApplication::processEvents();
-            if (self)
-                QThread::msleep(kWaitPassMs);
-        }
+        WaitPass();
         if (!self)
             return -1;
         // An answer decoded in the same pass in which the timer fired still ends with -1.
         if (ReplyTimeUp(deadline) || WaitAborted()) {
+            const bool aborted = WaitAborted();
             qCDebug(lcProtocol, "command 0x%02x (%s) %s", command, CommandName(command),
-                    WaitAborted() ? "aborted" : "timed out");
+                    aborted ? "aborted" : "timed out");
             // A frame still queued (the adapter went away before taking it) would otherwise go
             // out after the next open, unasked for by then.
             if (FLink)
                 FLink->WithdrawTx();
+            FAwaited = -1;
+            // The controller may still answer the request given up on: the next request waits
+            // for that answer to come and be dropped, rather than take it for its own.
+            if (!aborted)
+                FDrainUntilMs = NowMs() + kLateAnswerDrainMs;
             FExchangeBusy = false;
             return -1;
         }
     }
+    FAwaited = -1;
     qCDebug(lcProtocol, "command 0x%02x (%s) answered: %s, %d bytes", command,
             CommandName(command), FResponse.RespType == fbAck ? "ACK" : "NAK",
             int(FResponse.RespLen));
@@ -173,6 +188,39 @@ int32_t TControllerProtocol::SendRequest(const uint8_t* payload, int count, uint
         std::memcpy(answer, FResponse.RespData, size_t(FResponse.RespLen));
     FExchangeBusy = false;
     return FResponse.RespLen;
+}
+
+bool TControllerProtocol::DrainLateAnswers(const QPointer<TControllerProtocol>& self)
+{
+    if (NowMs() >= FDrainUntilMs)
+        return true;
+    qCDebug(lcProtocol, "waiting %d ms for a late answer to the request given up on",
+            int(FDrainUntilMs - NowMs()));
+    while (NowMs() < FDrainUntilMs) {
+        WaitPass();
+        if (!self || WaitAborted())
+            return false;
+    }
+    return true;
+}
+
+void TControllerProtocol::WaitPass()
+{
+    if (FWaitClock) {
+        FWaitClock->Pause(kWaitPassMs);
+        return;
+    }
+    QPointer<TControllerProtocol> self(this);
+    // Timers, the link's hand-over and repaints run; clicks and keys wait for the exchange to
+    // end, so that nothing the user starts runs under it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (self)
+        QThread::msleep(kWaitPassMs);
+}
+
+int64_t TControllerProtocol::NowMs() const
+{
+    return FWaitClock ? FWaitClock->NowMs() : FMonotonic.elapsed();
 }
 
 bool TControllerProtocol::ReplyTimeUp(int64_t deadlineMs) const
@@ -224,20 +272,41 @@ void TControllerProtocol::GetTargetVersion()
 {
     const uint8_t request[] = { cmdVersion };
     uint8_t answer[kMaxFramePayload];
-    if (SendRequest(request, int(sizeof request), answer) == 2)
+    uint8_t type = 0;
+    // A refusal is no version, whatever it carries.
+    if (SendRequest(request, int(sizeof request), answer, &type) == 2 && type == fbAck)
         FControllerVersion = uint16_t(answer[0] | answer[1] << 8);
 }
 
-void TControllerProtocol::OnTelemetryFrame(const uint8_t* rxBuf, uint32_t)
+void TControllerProtocol::OnTelemetryFrame(const uint8_t* rxBuf, uint32_t rxCount)
 {
+    // A frame cut short would be shown and recorded with what earlier frames left in the
+    // buffer: it is dropped.
+    if (rxCount < 1 + kTelemetrySize) {
+        ++FShortFrames;
+        qCInfo(lcProtocol, "telemetry frame of %u bytes dropped: a record needs %d",
+               unsigned(rxCount), 1 + kTelemetrySize);
+        return;
+    }
     FTelemetry.HandleFrame(rxBuf, FControllerVersion, FView);
 }
 
 void TControllerProtocol::OnAnswerFrame(uint8_t type, const uint8_t* payload, uint32_t count)
 {
-    if (!FExchangeBusy)
-        qCDebug(lcProtocol, "answer with no request waiting: %s, %u bytes",
-                type == fbAck ? "ACK" : "NAK", unsigned(count));
+    // Frames carry no request number: an answer that no request waits for, or that does not
+    // have the shape of the waiting request's answer, belongs to a request given up on (or to
+    // none) and must not complete another.
+    if (FAwaited < 0 || FResponse.RespReady || !AnswerFits(uint8_t(FAwaited), type, count)) {
+        ++FStrayAnswers;
+        if (FAwaited < 0)
+            qCInfo(lcProtocol, "stray answer dropped: %s, %u bytes, with no request waiting",
+                   type == fbAck ? "ACK" : "NAK", unsigned(count));
+        else
+            qCInfo(lcProtocol, "stray answer dropped: %s, %u bytes, is not an answer to command "
+                   "0x%02x (%s)", type == fbAck ? "ACK" : "NAK", unsigned(count),
+                   unsigned(FAwaited), CommandName(uint8_t(FAwaited)));
+        return;
+    }
     FResponse.RespType = type;
     std::memcpy(FResponse.RespData, payload, count);
     FResponse.RespLen = int32_t(count);

@@ -7,7 +7,9 @@
 #include "protocol/TResponse.h"
 #include "protocol/TTelemetryMonitor.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdint>
@@ -52,10 +54,17 @@ public:
     // records; the controller reads them as one byte stream.
     bool SendFrame(const uint8_t* payload, int count);
 
-    // The request exchange: sends the payload and waits for an answer frame, running the event
-    // loop every 5 ms. Returns -1 when another exchange waits, the frame could not be queued,
-    // no answer came within the limit or the exchange was aborted; otherwise the answer's
-    // payload length (a NAK is an answer). `answer`, when given, must hold 256 bytes.
+    // The request exchange: sends the payload and waits for its answer frame, running the event
+    // loop every 5 ms without user input (a click waits until the exchange is over, so it cannot
+    // start another operation under this one). Only an answer of the command's shape
+    // (AnswerFits) ends it: an acknowledgement of the payload size the command is answered
+    // with, or an empty refusal. Returns -1 when another exchange waits, the frame could not be
+    // queued, no such answer came within the limit or the exchange was aborted; otherwise the
+    // answer's payload length (a NAK is an answer). `answer`, when given, must hold 256 bytes.
+    //
+    // After an exchange that ran out of time, the next one first waits out the rest of a short
+    // drain (kLateAnswerDrainMs from the time-out): an answer that comes then is the late
+    // answer of the request given up on, and is dropped like every answer nobody waits for.
     int32_t SendRequest(const uint8_t* payload, int count, uint8_t* answer = nullptr,
                         uint8_t* answerType = nullptr);
 
@@ -73,7 +82,16 @@ public:
     uint16_t ControllerVersion() const { return FControllerVersion; }
     void SetControllerVersion(uint16_t version) { FControllerVersion = version; }
 
+    // How long after a time-out the late answer of the request given up on is still looked for
+    // before another request goes out.
+    static constexpr int kLateAnswerDrainMs = 250;
+
     bool ExchangeBusy() const { return FExchangeBusy; }
+    // Answer frames dropped because no request waited for them or they did not fit the request
+    // that waited, since the start.
+    uint32_t StrayAnswers() const { return FStrayAnswers; }
+    // Telemetry frames too short to hold a record, dropped, since the start.
+    uint32_t ShortFrames() const { return FShortFrames; }
     const TResponse& Response() const { return FResponse; }
     const TFrameDecoder& RxDecoder() const { return FRxDecoder; }
     TTelemetryMonitor& Telemetry() { return FTelemetry; }
@@ -85,11 +103,18 @@ public:
 private:
     static constexpr int kWaitPassMs = 5; // a waiting exchange looks for its answer this often
 
+    // SendFrame; `awaited`: a request exchange waits for the answer to this frame.
+    bool QueueFrame(const uint8_t* payload, int count, bool awaited);
     void OnTelemetryFrame(const uint8_t* rxBuf, uint32_t rxCount) override;
     void OnAnswerFrame(uint8_t type, const uint8_t* payload, uint32_t count) override;
     void DiscardReceived();
     bool WaitAborted() const;
     bool ReplyTimeUp(int64_t deadlineMs) const;
+    int64_t NowMs() const;
+    // One pass of a waiting exchange: events run, user input excepted.
+    void WaitPass();
+    // Waits until the drain after the last time-out is over; false when the wait was aborted.
+    bool DrainLateAnswers(const QPointer<TControllerProtocol>& self);
 
     TKorvelComm* FLink = nullptr;          // the link; null once detached
     TTelemetryView* FView = nullptr;       // where telemetry is shown; may be null
@@ -99,7 +124,12 @@ private:
     QTimer FTimerRxFt;                     // one-shot limit of a waiting exchange
     int FReplyTimeoutMs = kDefaultReplyTimeoutMs;
     TWaitClock* FWaitClock = nullptr;      // null: the wall clock
+    QElapsedTimer FMonotonic;              // the wall clock's reading, for the drain
     uint16_t FControllerVersion = 0;       // 0 = not known, to be asked for
+    int FAwaited = -1;                     // the command whose answer is waited for; -1: none
+    int64_t FDrainUntilMs = 0;             // late answers are drained until then (NowMs)
+    uint32_t FStrayAnswers = 0;            // answers dropped as nobody's
+    uint32_t FShortFrames = 0;             // telemetry frames dropped as too short
     bool FExchangeBusy = false;            // a SendRequest is waiting
     bool FQueuing = false;                 // SendFrame is queuing the records of one frame
     bool FAbortRequested = false;          // the waiting exchange is to end with -1

@@ -137,8 +137,15 @@ TControllerSession::TResult TControllerSession::ReadSet()
             FControlSet.CommitWorkingCopy(); // the supervision's next write sends them
         } else {
             FControlSet.LoadWorkingCopy();
+            // A file opened at the desk is what was just discarded: naming it the current file
+            // would let the next save overwrite it with the controller's values.
+            if (FCurrentFileUnsent)
+                SetCurrentFile(QString());
             emit ControlSetRefreshed();
         }
+    } else if (kept.empty()) {
+        // The controller holds what the window shows, the file's values included.
+        FCurrentFileUnsent = false;
     }
     return TResult::Ok;
 }
@@ -192,6 +199,9 @@ TControllerSession::TResult TControllerSession::Restore()
     uint8_t type = 0;
     if (Request(&request, 1, nullptr, type) < 0)
         return TResult::NoAnswer;
+    // A refusal changed nothing in the controller: there is nothing to read back.
+    if (type != fbAck)
+        return TResult::Refused;
     return ReadSet();
 }
 
@@ -213,13 +223,17 @@ TControllerSession::TResult TControllerSession::LoadMemory(const TPasswordPrompt
     return TResult::Refused;
 }
 
-TControllerSession::TResult TControllerSession::LoadAttempt(int settleMs, int stepMs)
+TControllerSession::TResult TControllerSession::LoadAttempt(int settleMs, int stepMs,
+                                                            const std::function<bool()>& cancelled)
 {
+    const auto stop = [&] { return cancelled && cancelled(); };
     Pause(settleMs);
+    if (stop())
+        return TResult::NoAnswer;
     const int answer = TLoadMemory::SendLoad(*FProtocol);
-    for (int percent = 0; percent < 100; ++percent) {
+    for (int percent = 0; percent < 100 && !stop(); ++percent) {
         emit Progress(percent);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4 && !stop(); ++i)
             Pause(stepMs);
     }
     if (answer < 0)
@@ -281,21 +295,32 @@ TControllerSession::TFileResult TControllerSession::OpenFile(const QString& path
             ReadSet();
             return TFileResult::NotAccepted;
         }
+        SetCurrentFile(path);
     } else {
         FControlSet.LoadUnsent(set);
+        SetCurrentFile(path);
+        FCurrentFileUnsent = true;
         emit ControlSetRefreshed();
     }
-    FCurrentFile = path;
     return TFileResult::Opened;
 }
 
 bool TControllerSession::SaveFile(const QString& path, TSaveChoice choice, QString& error)
 {
-    FCurrentFile = path;
+    SetCurrentFile(path);
     if (!TControlSetFile::Write(path, FControlSet.BlockToSave(choice), error))
         return false;
     FLastFile = path;
     return true;
+}
+
+void TControllerSession::SetCurrentFile(const QString& path)
+{
+    FCurrentFileUnsent = false;
+    if (path == FCurrentFile)
+        return;
+    FCurrentFile = path;
+    emit CurrentFileChanged();
 }
 
 void TControllerSession::FrameShown()

@@ -86,7 +86,8 @@ public:
     // values, and the set is read back and compared byte for byte: Failed when the controller
     // holds something else, with the items that differ in `differing`.
     TResult WriteSet(const CtrlSet& set, std::vector<const TCtrlSetItem*>* differing = nullptr);
-    // The restore command, then a read.
+    // The restore command, then a read once the controller acknowledged it; Refused when it
+    // refused, and nothing is read then.
     TResult Restore();
     // Load Memory with its unlock loop (TLoadMemory). `askPassword` is asked for another
     // password when the controller refuses the one offered; nullopt (or no function) gives up
@@ -97,8 +98,9 @@ public:
                        TLoadMemory::TOutcome* outcome = nullptr);
     // One load command as the progress dialog makes it: `settleMs` before it, then the
     // progress from 0 to 99, one Progress step every four waits of `stepMs`. Ok when the
-    // controller acknowledged the load.
-    TResult LoadAttempt(int settleMs, int stepMs);
+    // controller acknowledged the load. `cancelled`, when given, is asked at every wait: once it
+    // holds the attempt ends (NoAnswer), with no load command sent if it was not sent yet.
+    TResult LoadAttempt(int settleMs, int stepMs, const std::function<bool()>& cancelled = {});
     // The control mode (0 automatic, 1 manual) with its command, sent without waiting for an
     // answer; false when it could not be queued.
     bool SendControlMode(int mode);
@@ -125,7 +127,8 @@ public:
     // Writes the block `choice` picks (TControlSet::BlockToSave) into `path`, which becomes the
     // current file even when the write fails, so that the next save tries it again.
     bool SaveFile(const QString& path, TSaveChoice choice, QString& error);
-    // The current file, which a save writes: the last opened or saved; empty when none.
+    // The current file, which a save writes: the last opened or saved; empty when none, and
+    // after the edits of a file opened at the desk were discarded.
     const QString& CurrentFile() const { return FCurrentFile; }
     // The last file read or written, which the open dialog proposes.
     const QString& LastFile() const { return FLastFile; }
@@ -138,10 +141,13 @@ signals:
     void ControlSetRefreshed();
     // How far a LoadAttempt has come, in percent.
     void Progress(int percent);
+    // Another file is the current one, or none is.
+    void CurrentFileChanged();
 
 private:
     int32_t Request(const uint8_t* payload, int count, uint8_t* answer, uint8_t& type);
     void FrameShown();
+    void SetCurrentFile(const QString& path);
     // WriteSet without the comparison; `accepted` tells whether the controller acknowledged.
     TResult WriteAndReadBack(const CtrlSet& set, bool& accepted);
 
@@ -165,5 +171,6 @@ private:
     TPasswords FPasswords;
     QString FCurrentFile;
     QString FLastFile;
+    bool FCurrentFileUnsent = false; // the current file was opened at the desk, not yet sent
     bool FAsking = false; // the unsent-edits question is open
 };

@@ -75,7 +75,7 @@ void TSupervision::TimerRefreshCtrlSetTimer()
             FWriteDelay = 0;
             if (FControlSet.PendingSend())
                 FControlSet.WithdrawPendingWrite();
-            FSession.ReadSet();
+            FConnectionReadDue = true;
         }
         emit LinkLed(true);
         if (WriteDelayElapsed())
@@ -85,10 +85,9 @@ void TSupervision::TimerRefreshCtrlSetTimer()
         break;
     }
 
+    ReadStep(status);
     if (FProtocol.ControllerVersion() == 0)
         FProtocol.GetTargetVersion();
-    if (FProtocol.Telemetry().TakeReloadRequest())
-        FSession.ReadSet();
     WriteStep();
     SupervisionBusy = false;
 }
@@ -111,6 +110,26 @@ void TSupervision::FollowAccessDenials(const TKorvelComm* link, int32_t status)
     FAccessDenialsSeen = denials;
     FAccessNoticeShown = true;
     emit AccessNotice(TAccessNotice::Text());
+}
+
+// The read on connection and the one the controller asks for. A tick that runs inside another
+// operation's exchange leaves them for a later tick; a read that got no answer is tried again at
+// the next tick, so that neither is lost.
+void TSupervision::ReadStep(int32_t status)
+{
+    if (status != lkReceiving) {
+        FConnectionReadDue = false; // the next connection reads anew
+        return;
+    }
+    TTelemetryMonitor& telemetry = FProtocol.Telemetry();
+    if (!FConnectionReadDue && !telemetry.ReloadRequest())
+        return;
+    if (FProtocol.ExchangeBusy())
+        return;
+    if (FSession.ReadSet() == TControllerSession::TResult::NoAnswer)
+        return;
+    FConnectionReadDue = false;
+    telemetry.TakeReloadRequest();
 }
 
 void TSupervision::WriteStep()
@@ -172,6 +191,20 @@ void TSupervision::Timer1Timer()
         FControlLedOn = !FControlLedOn;
         emit ControlLed(TControlLed::Blinking, FControlLedOn);
     }
+}
+
+bool TSupervision::HasUnsentWork() const
+{
+    return FWriteDelay > 0 || FControlSet.PendingSend() || FControlSet.HasUnsentEdits();
+}
+
+TControllerSession::TResult TSupervision::SendEditsNow()
+{
+    if (FWriteDelay > 0) {
+        FWriteDelay = 0;
+        CommitEdits();
+    }
+    return FSession.WriteSet(FControlSet.Working());
 }
 
 void TSupervision::RestartWriteDelay()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/TWriteRetry.h"
+#include "session/TControllerSession.h"
 
 #include <QObject>
 #include <QString>
@@ -9,7 +10,6 @@
 
 class TControlSet;
 class TControllerProtocol;
-class TControllerSession;
 class TKorvelComm;
 class TTelemetryMonitor;
 
@@ -34,6 +34,14 @@ public:
     void Timer1Timer();
 
     // Main-window edits are committed 200 ms after the last one: two ticks of 100 ms.
+    // The window shows changes the controller has not confirmed: unsent edits, a committed
+    // change waiting for its write or its retry, or main-window edits within their delay.
+    bool HasUnsentWork() const;
+    // Sends them at once: edits within their delay are committed, and the working copy is
+    // written with its read-back (TControllerSession::WriteSet). Bounded by the exchanges'
+    // limits.
+    TControllerSession::TResult SendEditsNow();
+
     void RestartWriteDelay();
     bool WriteDelayElapsed();
     void CommitEdits();
@@ -65,6 +73,7 @@ private:
     // false until then.
     bool ShowAdapterOfThisOpen(const TKorvelComm& link);
     void ShowAdapter(uint16_t version);
+    void ReadStep(int32_t status);
     void WriteStep();
     void FollowAccessDenials(const TKorvelComm* link, int32_t status);
 
@@ -80,6 +89,7 @@ private:
     bool SupervisionBusy = false; // a supervision tick is running
     bool FFirmwareWarned = false;  // the adapter firmware warning was shown in this run
     bool FControlLedOn = false;    // blinking phase of the yellow control LED
+    bool FConnectionReadDue = false; // the controller was heard anew and its set not read yet
     uint32_t FAccessDenialsSeen = 0; // the link's count of refused plug-ins last acted on
     bool FAccessNoticeShown = false;
 };

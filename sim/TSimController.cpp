@@ -204,7 +204,8 @@ void TSimController::HandleCommand(const uint8_t* payload, int count, TOut& out)
     if (own == cmfDropAnswer)
         return;
 
-    switch (fault) {
+    const int delayMs = own == cmfAnswerLate ? FCommandDelaysMs[payload[0]] : FAnswerDelayMs;
+    switch (own == cmfAnswerLate ? fmAnswerLate : fault) {
     case fmDropAnswer:
         return;
     case fmCorruptAnswer:
@@ -212,7 +213,7 @@ void TSimController::HandleCommand(const uint8_t* payload, int count, TOut& out)
             answer[0] ^= 0xFF;
         break;
     case fmAnswerLate: {
-        TLateAnswer late { FNowMs + uint64_t(FAnswerDelayMs), {} };
+        TLateAnswer late { FNowMs + uint64_t(delayMs), {} };
         AppendFrame(ack ? kAck : kNak, answer.data(), answer.size(), late.bytes);
         FLate.push_back(std::move(late));
         return;
@@ -494,10 +495,11 @@ void TSimController::SetFault(TFaultMode mode, int count)
     FFaultCount = count;
 }
 
-void TSimController::SetCommandFault(uint8_t code, TCommandFault fault)
+void TSimController::SetCommandFault(uint8_t code, TCommandFault fault, int delayMs)
 {
     std::lock_guard lock(FLock);
     FCommandFaults[code] = fault;
+    FCommandDelaysMs[code] = delayMs;
 }
 
 TSimController::TCommandFault TSimController::CommandFault(uint8_t code) const

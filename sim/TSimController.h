@@ -42,6 +42,7 @@ public:
         cmfNone = 0,
         cmfDropAnswer, // carries the command out but never answers it
         cmfNak,        // refuses it with an empty NAK and changes nothing
+        cmfAnswerLate, // carries it out and answers once the clock has moved the delay on
     };
 
     static constexpr int kCtrlSetSize = 48;
@@ -86,7 +87,8 @@ public:
     void SetFault(TFaultMode mode, int count = -1);
     TFaultMode Fault() const;
     // A fault of every frame of command `code`; the answer faults above take precedence.
-    void SetCommandFault(uint8_t code, TCommandFault fault);
+    // `delayMs`: how far the clock moves before a cmfAnswerLate answer goes out.
+    void SetCommandFault(uint8_t code, TCommandFault fault, int delayMs = 0);
     TCommandFault CommandFault(uint8_t code) const;
     // How far the clock has to move before a late answer goes out; 0 = the next Advance.
     void SetAnswerDelayMs(int ms);
@@ -144,6 +146,7 @@ private:
     int FFaultCount = -1;
     int FAnswerDelayMs = 0;
     std::array<TCommandFault, 256> FCommandFaults {}; // by command byte
+    std::array<int, 256> FCommandDelaysMs {};         // cmfAnswerLate's delay, by command byte
     // Clock, engine and valve control.
     uint64_t FNowMs = 0;
     uint64_t FModelMs = 0;                 // the engine has been stepped up to here

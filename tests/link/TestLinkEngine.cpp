@@ -386,21 +386,29 @@ TEST_F(LinkEngine, RecordsWaitWhileSearchingAndTheRingHoldsNine)
         EXPECT_EQ(sent[i][2], i) << "record " << i;
 }
 
-TEST_F(LinkEngine, FailedSendKeepsTheRecordAndTheStatus)
+// A send that fails drops the adapter: the status says so at once. Of the records waiting, only
+// the one an exchange waits for goes out after the reopen; a record nobody waits for (a control
+// mode) would reach the controller long after it was meant.
+TEST_F(LinkEngine, FailedSendDropsTheAdapterAndKeepsOnlyAwaitedRecords)
 {
     OpenAndPoll();
     Feed({ 1 });
     Ticks(2);
     ASSERT_EQ(link->GetLinkStatus(), lkReceiving);
-    adapter->SetFaults(TSimAdapter::fFailBulkWrite);
-    link->EnqueueTx(Record(3, { 0x77 }));
+    // Both records wait while the adapter cannot take one; then its bulk pipe fails.
+    adapter->SetFaults(TSimAdapter::fTxBusy);
+    link->EnqueueTx(Record(3, { 0x77 }), true);
+    link->EnqueueTx(Record(3, { 0x18 }), false);
     link->WaitIdle();
+    ASSERT_TRUE(adapter->SentRecords().empty());
+    adapter->SetFaults(TSimAdapter::fFailBulkWrite);
+    Ticks(2); // an information request, then the poll pass that ends with a send step
     EXPECT_EQ(link->Phase(), phSearch);
-    EXPECT_EQ(link->GetLinkStatus(), lkReceiving);
+    EXPECT_EQ(link->GetLinkStatus(), lkNoAdapter);
     EXPECT_EQ(link->OpenWaitTicks(), 80);
     adapter->SetFaults(TSimAdapter::fNone);
-    Ticks(80 + 2);
-    ASSERT_EQ(adapter->SentRecords().size(), 1u); // the retry after the reopen
+    Ticks(80 + 4);
+    ASSERT_EQ(adapter->SentRecords().size(), 1u); // the awaited record, after the reopen
     EXPECT_EQ(adapter->SentRecords()[0][2], 0x77);
 }
 

@@ -45,7 +45,8 @@ struct LinkRig {
         TLinkMsg msg;
         msg.Type = type;
         msg.Len = len;
-        trace.push_back(std::string("  queued ") + (link->EnqueueTx(msg) ? "yes" : "no"));
+        // As an exchange's record: kept over a lost adapter, to go out after the reopen.
+        trace.push_back(std::string("  queued ") + (link->EnqueueTx(msg, true) ? "yes" : "no"));
     }
 
     std::shared_ptr<TSimAdapter> adapter;

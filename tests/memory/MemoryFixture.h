@@ -141,6 +141,7 @@ protected:
             unsentAsked.push_back(edits);
             return unsentAnswer;
         };
+        memory->ShowNotice = [this](const QString& text) { memoryNotices << text; };
         memory->AskSaveChoice = [this]() {
             ++saveAsked;
             return saveAnswer;
@@ -233,6 +234,7 @@ protected:
     std::unique_ptr<TSupervision> supervision;
     std::vector<std::vector<TUnsentEdit>> unsentAsked;
     TMemoryOps::TUnsentChoice unsentAnswer = TMemoryOps::TUnsentChoice::Discard;
+    QStringList memoryNotices; // what the memory operations told
     int saveAsked = 0;
     std::optional<TSaveChoice> saveAnswer = TSaveChoice::OnScreen;
 };

@@ -56,7 +56,7 @@ protected:
     QStringList errors;
 };
 
-TEST_F(Files, WrongSizedFilesAreIgnoredSilently)
+TEST_F(Files, WrongSizedFilesAreToldAndChangeNothing)
 {
     ASSERT_TRUE(ReachReceiving());
     const CtrlSet before = controlSet.Device();
@@ -65,6 +65,9 @@ TEST_F(Files, WrongSizedFilesAreIgnoredSilently)
         WriteBytes(openChoice, QByteArray(size, 'x'));
         memory->BMemOpenClick();
         EXPECT_EQ(controlSet.Device(), before) << size << " bytes";
+        ASSERT_EQ(errors.size(), 1) << size << " bytes";
+        EXPECT_EQ(errors.takeFirst(),
+                  openChoice + " is not a control-set file: it does not hold exactly 48 bytes.");
     }
     // A huge file is refused by its size, without being read.
     openChoice = Path("huge.mem");
@@ -75,7 +78,7 @@ TEST_F(Files, WrongSizedFilesAreIgnoredSilently)
     }
     memory->BMemOpenClick();
     EXPECT_EQ(controlSet.Device(), before);
-    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevon 1.4.3.0"));
     EXPECT_TRUE(memory->CurrentFile().isEmpty());
     EXPECT_EQ(controller->CommandsReceived(cmdWriteSet), 0);
@@ -264,12 +267,14 @@ TEST_F(Files, FailuresNameTheFileAndChangeNothing)
     EXPECT_TRUE(errors[0].contains(openChoice));
     EXPECT_TRUE(memory->CurrentFile().isEmpty());
 
-    // Save as into a folder that does not exist: the error names it, the caption stays.
+    // Save as into a folder that does not exist: the error names it. The name chosen is the one
+    // the next save tries again, and the caption says so.
     saveChoice = Path("no/such/folder/car.mem");
     memory->Guardarcomo1Click();
     ASSERT_EQ(errors.size(), 2);
     EXPECT_TRUE(errors[1].contains(saveChoice));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevon 1.4.3.0"));
+    EXPECT_EQ(memory->CurrentFile(), saveChoice);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevon [car.mem]"));
 
     // A save that fails while writing leaves the previous file whole, byte for byte, by save
     // as and by save alike.
@@ -282,8 +287,8 @@ TEST_F(Files, FailuresNameTheFileAndChangeNothing)
     ASSERT_EQ(errors.size(), 3);
     EXPECT_TRUE(errors[2].contains(good));
     EXPECT_EQ(ReadBytes(good), previous);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevon 1.4.3.0"));
     ASSERT_EQ(memory->CurrentFile(), good); // the name chosen stays the one to save to
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Brevon [good.mem]")));
     WithFileSizeLimit(10, [this] { memory->BMemSaveClick(); });
     ASSERT_EQ(errors.size(), 4);
     EXPECT_EQ(ReadBytes(good), previous);

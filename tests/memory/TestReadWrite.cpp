@@ -102,22 +102,47 @@ TEST_F(ReadWrite, WriteSendsTheDeviceCopy)
     EXPECT_EQ(CtrlSet::FromBytes(controller->ControlSet().data()), s);
 }
 
-TEST_F(ReadWrite, RestoreAnsweredWithNakStillReadsBack)
+struct RestoreRow {
+    const char* name;
+    TSimController::TFaultMode fault; // of the restore's answer
+    bool readBack;                    // the set is read again after it
+    const char* told;                 // part of the notice, or nullptr for none
+};
+
+void PrintTo(const RestoreRow& row, std::ostream* os)
 {
-    ASSERT_TRUE(ReachReceiving());
-    controller->SetFault(TSimController::fmNakAll, 1);
-    memory->BMemRestoreClick();
-    EXPECT_EQ(controller->CommandsReceived(cmdRestore), 1);
-    EXPECT_EQ(refresher->refreshes, 1);
+    *os << row.name;
 }
 
-TEST_F(ReadWrite, RestoreWithoutAnswerReadsNothing)
+class RestoreOutcome : public MemoryFixture, public ::testing::WithParamInterface<RestoreRow> {};
+
+TEST_P(RestoreOutcome, ReadsBackOnlyWhenAcknowledgedAndTellsTheRest)
 {
+    const RestoreRow& row = GetParam();
     ASSERT_TRUE(ReachReceiving());
-    controller->SetFault(TSimController::fmDropAnswer, 1);
+    protocol->SetReplyTimeoutMs(300);
+    QStringList told;
+    memory->ShowNotice = [&told](const QString& text) { told << text; };
+    controller->SetFault(row.fault, 1);
     memory->BMemRestoreClick();
-    EXPECT_EQ(controller->CommandsReceived(cmdReadSet), 0);
-    EXPECT_EQ(refresher->refreshes, 0);
+    EXPECT_EQ(controller->CommandsReceived(cmdRestore), 1);
+    EXPECT_EQ(controller->CommandsReceived(cmdReadSet), row.readBack ? 1 : 0);
+    EXPECT_EQ(refresher->refreshes, row.readBack ? 1 : 0);
+    if (row.told) {
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(QString::fromUtf8(row.told))) << told[0].toStdString();
+    } else {
+        EXPECT_TRUE(told.isEmpty());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Memory, RestoreOutcome,
+    ::testing::Values(RestoreRow { "Acknowledged", TSimController::fmNone, true, nullptr },
+                      RestoreRow { "Refused", TSimController::fmNakAll, false,
+                                   "refused to restore" },
+                      RestoreRow { "Unanswered", TSimController::fmDropAnswer, false,
+                                   "did not answer the request to restore" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

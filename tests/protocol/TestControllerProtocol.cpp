@@ -36,31 +36,52 @@ TLinkMsg Record(uint8_t type, const TBytes& data)
 
 // --- without a link -------------------------------------------------------------------------
 
+// A telemetry frame: STX, the sequence byte, the 16-byte record with `tpsLow` as the low byte of
+// its throttle word, EOT.
+TBytes TelemetryFrame(uint8_t tpsLow)
+{
+    TBytes f { 0x02, 0x00 };
+    for (int i = 0; i < kTelemetrySize; ++i)
+        f.push_back(i == 10 ? tpsLow : 0x00);
+    f.push_back(0x04);
+    return f;
+}
+
 TEST(TControllerProtocol, RecordsFeedTheDecoderAcrossCalls)
 {
     TControllerProtocol protocol;
-    protocol.HandleRecord(Record(mtFrame, { 0x06, 0x10 }));
-    EXPECT_FALSE(protocol.Response().RespReady);
-    protocol.HandleRecord(Record(mtFrame, { 0xFB, 0x01, 0x04 }));
-    const TResponse& r = protocol.Response();
-    EXPECT_TRUE(r.RespReady);
-    EXPECT_EQ(fbAck, r.RespType);
-    ASSERT_EQ(2, r.RespLen);
-    EXPECT_EQ(0x04, r.RespData[0]);
-    EXPECT_EQ(0x01, r.RespData[1]);
+    const TBytes frame = TelemetryFrame(0x33);
+    // Split in the middle of the record; one record may also hold a frame and the start of the
+    // next.
+    protocol.HandleRecord(Record(mtFrame, TBytes(frame.begin(), frame.begin() + 7)));
+    EXPECT_EQ(0u, protocol.Telemetry().FramesHandled());
+    TBytes rest(frame.begin() + 7, frame.end());
+    rest.insert(rest.end(), frame.begin(), frame.begin() + 3);
+    protocol.HandleRecord(Record(mtFrame, rest));
+    EXPECT_EQ(1u, protocol.Telemetry().FramesHandled());
+    protocol.HandleRecord(Record(mtFrame, TBytes(frame.begin() + 3, frame.end())));
+    EXPECT_EQ(2u, protocol.Telemetry().FramesHandled());
+    EXPECT_EQ(0x33, protocol.Telemetry().Record().Tps & 0xFF);
 }
 
 TEST(TControllerProtocol, SkipsRecordsOfOtherTypesAndClampsTheLength)
 {
     TControllerProtocol protocol;
-    protocol.HandleRecord(Record(2, { 0x15, 0x04 }));
-    EXPECT_FALSE(protocol.Response().RespReady);
-    TLinkMsg wild = Record(mtFrame, { 0x15, 0x04 });
+    protocol.HandleRecord(Record(2, TelemetryFrame(1)));
+    EXPECT_EQ(0u, protocol.Telemetry().FramesHandled());
+    TLinkMsg wild = Record(mtFrame, TelemetryFrame(1));
     wild.Len = 200; // from the wire; Data holds 64
     protocol.HandleRecord(wild);
-    EXPECT_TRUE(protocol.Response().RespReady);
-    EXPECT_EQ(fbNak, protocol.Response().RespType);
-    EXPECT_EQ(0, protocol.Response().RespLen);
+    EXPECT_EQ(1u, protocol.Telemetry().FramesHandled());
+}
+
+TEST(TControllerProtocol, AnAnswerWithNoRequestWaitingIsDroppedAsStray)
+{
+    TControllerProtocol protocol;
+    protocol.HandleRecord(Record(mtFrame, { 0x06, 0x10 }));
+    protocol.HandleRecord(Record(mtFrame, { 0xFB, 0x01, 0x04 }));
+    EXPECT_FALSE(protocol.Response().RespReady);
+    EXPECT_EQ(1u, protocol.StrayAnswers());
 }
 
 TEST(TControllerProtocol, TelemetryReachesTheViewWithTheVersion)
@@ -68,12 +89,30 @@ TEST(TControllerProtocol, TelemetryReachesTheViewWithTheVersion)
     TControllerProtocol protocol;
     TTextView view;
     protocol.SetTelemetryView(&view);
-    protocol.HandleRecord(Record(mtFrame, { 0x02, 0x00, 0x08, 0x04 }));
+    protocol.HandleRecord(Record(mtFrame, TelemetryFrame(8)));
     EXPECT_EQ(" Detectado", view.controllerText);
     protocol.SetControllerVersion(0x0104);
-    protocol.HandleRecord(Record(mtFrame, { 0x02, 0x00, 0x08, 0x04 }));
+    protocol.HandleRecord(Record(mtFrame, TelemetryFrame(8)));
     EXPECT_EQ("Orbel V-1.04", view.controllerText);
     EXPECT_EQ(2u, protocol.Telemetry().FramesHandled());
+}
+
+TEST(TControllerProtocol, AShortTelemetryFrameIsDroppedNotShownFromStaleBytes)
+{
+    TControllerProtocol protocol;
+    TTextView view;
+    protocol.SetTelemetryView(&view);
+    protocol.HandleRecord(Record(mtFrame, TelemetryFrame(0x44)));
+    ASSERT_EQ(1u, protocol.Telemetry().FramesHandled());
+    view.controllerText.clear();
+    // Sixteen payload bytes: one short of a record.
+    TBytes shortFrame = TelemetryFrame(0x55);
+    shortFrame.erase(shortFrame.end() - 2);
+    protocol.HandleRecord(Record(mtFrame, shortFrame));
+    EXPECT_EQ(1u, protocol.Telemetry().FramesHandled());
+    EXPECT_EQ(1u, protocol.ShortFrames());
+    EXPECT_EQ(0x44, protocol.Telemetry().Record().Tps & 0xFF);
+    EXPECT_TRUE(view.controllerText.empty());
 }
 
 TEST(TControllerProtocol, NoLinkNoExchange)
@@ -211,24 +250,48 @@ TEST_F(ProtocolOverLink, NoAnswerEndsAtTheLimit)
     EXPECT_EQ(2, Request({ cmdVersion }));
 }
 
-TEST_F(ProtocolOverLink, LateAnswerOnlyOverwritesResponse)
+// The version request gives up; its answer comes while the next request would already wait.
+// The next request waits out the drain first, the late answer is dropped there, and the read
+// gets its own 48 bytes.
+TEST_F(ProtocolOverLink, ALateAnswerIsDrainedAndTheNextRequestGetsItsOwn)
 {
     controller.SetFault(TSimController::fmAnswerLate, 1);
     controller.SetAnswerDelayMs(150);
     protocol.SetReplyTimeoutMs(50);
     EXPECT_EQ(-1, Request({ cmdVersion }));
-    ASSERT_TRUE(WaitFor([this] { return protocol.Response().RespReady; }, 1000));
-    // The next exchange clears it and waits for its own answer.
-    uint8_t answer[kMaxFramePayload];
+    const int64_t gaveUp = clock.NowMs();
     protocol.SetReplyTimeoutMs(kDefaultReplyTimeoutMs);
+    uint8_t answer[kMaxFramePayload];
     EXPECT_EQ(kCtrlSetSize, Request({ cmdReadSet }, answer));
+    EXPECT_EQ(1u, protocol.StrayAnswers());
+    EXPECT_GE(clock.NowMs() - gaveUp, TControllerProtocol::kLateAnswerDrainMs);
+    EXPECT_EQ(0, std::memcmp(answer, controller.ControlSet().data(), kCtrlSetSize));
+    // With the drain over, a request goes out at once.
+    const int64_t start = clock.NowMs();
+    EXPECT_EQ(2, Request({ cmdVersion }, answer));
+    EXPECT_LT(clock.NowMs() - start, 100);
+}
+
+// Whatever its timing, an answer of another shape than the waiting request's is not its answer.
+TEST_F(ProtocolOverLink, AnAnswerOfAnotherShapeNeverCompletesARequest)
+{
+    controller.SetFault(TSimController::fmDropAnswer, 1);
+    protocol.SetReplyTimeoutMs(200);
+    clock.After(30, [this] {
+        const uint8_t readAnswer[] = { 0x06, 0x00, 0x00, 0x04 }; // two bytes: a version's
+        adapter->FeedSerial(readAnswer, sizeof readAnswer);
+    });
+    EXPECT_EQ(-1, Request({ cmdWriteSet, 0, 0 }));
+    EXPECT_EQ(1u, protocol.StrayAnswers());
 }
 
 TEST_F(ProtocolOverLink, AnswerDecodedInThePassWhereTheTimerFiresIsLate)
 {
     controller.SetFault(TSimController::fmDropAnswer);
     protocol.SetReplyTimeoutMs(0); // the limit runs out in the first pass of the wait
-    QTimer::singleShot(0, [this] { protocol.HandleRecord(Record(mtFrame, { 0x06, 0x04 })); });
+    QTimer::singleShot(0, [this] {
+        protocol.HandleRecord(Record(mtFrame, { 0x06, 0x05, 0x01, 0x04 }));
+    });
     EXPECT_EQ(-1, Request({ cmdVersion }));
     EXPECT_TRUE(protocol.Response().RespReady);
 }

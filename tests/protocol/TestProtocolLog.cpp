@@ -167,13 +167,17 @@ TEST_F(ProtocolLog, OffCategoryFormatsNothing)
     EXPECT_EQ(off, 0u);
 
     const TMessageLog log;
-    QLoggingCategory::setFilterRules(QStringLiteral("brevon.protocol.debug=true"));
+    // The answers come with no request waiting (SendFrame waits for none): their stray line is
+    // an information.
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("brevon.protocol.debug=true\nbrevon.protocol.info=true"));
     const uint64_t on = roundTrips();
-    QLoggingCategory::setFilterRules(QStringLiteral("brevon.protocol.debug=false"));
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("brevon.protocol.debug=false\nbrevon.protocol.info=false"));
     EXPECT_GT(on, 0u);
     EXPECT_NE(TMessageLog::Find(log.Lines(), QStringLiteral(R"(command 0xff \(firmware version\) sent)"), 0),
               -1);
-    EXPECT_NE(TMessageLog::Find(log.Lines(), QStringLiteral("answer with no request waiting: ACK, 2 bytes"), 0),
+    EXPECT_NE(TMessageLog::Find(log.Lines(), QStringLiteral("stray answer dropped: ACK, 2 bytes, with no request waiting"), 0),
               -1);
 }
 

@@ -425,22 +425,26 @@ private:
         const int asked = rig().saveAsked;
         const CtrlSet working = rig().controlSet().Working();
         const CtrlSet confirmed = rig().controlSet().Confirmed();
-        const bool unsent = rig().controlSet().HasUnsentEdits();
+        const bool unsent = rig().controlSet().SaveNeedsChoice();
+        const int fileErrors = FFileErrors;
         memory().Guardarcomo1Click();
+        const bool askedNow = rig().saveAsked > asked;
+        if (unsent && !askedNow) {
+            Fail(i, "a save with unsent edits did not ask which values to save");
+            return;
+        }
         QFile f(FSavePath);
-        if (!f.open(QIODevice::ReadOnly))
-            return; // refused or failed: reported as file errors are
+        if (!f.open(QIODevice::ReadOnly)) {
+            if (FFileErrors == fileErrors)
+                Fail(i, "a save wrote no file and told nothing");
+            return;
+        }
         const QByteArray bytes = f.readAll();
         FSaved.push_back(FSavePath);
-        std::optional<CtrlSet> expected;
-        if (rig().saveAsked > asked)
-            expected = FSaveChoice == TSaveChoice::OnScreen ? working : confirmed;
-        else if (!unsent)
-            expected = working;
-        if (!expected)
-            return;
+        const CtrlSet expected =
+            askedNow && FSaveChoice == TSaveChoice::Controller ? confirmed : working;
         ++FFigures.filesSaved;
-        const auto want = expected->ToBytes();
+        const auto want = expected.ToBytes();
         if (bytes.size() != qsizetype(want.size())
             || std::memcmp(bytes.constData(), want.data(), want.size()) != 0)
             Fail(i, "the saved file does not hold the chosen values");

@@ -52,7 +52,8 @@ TEST_P(LanguageSelect, TranslatesEveryWindowAgainAndStoresTheCode)
     ExpectWindowsIn(windows(), row.spanish);
     EXPECT_EQ(window().Monitor().iPlot1()->channelTitle(TLiveMonitor::chLowerCutOff),
               QString::fromUtf8(row.spanish ? "Corte inferior" : "Lower Cut Off"));
-    EXPECT_EQ(window().windowTitle(), QStringLiteral("Brevon 1.4.3.0"));
+    // The caption still names the file Save writes.
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Brevon [car.mem]"));
     EXPECT_EQ(TickedItems(), QStringList({QStringLiteral("MI") + QLatin1String(row.chosen)}));
     EXPECT_EQ(LanguageItems(), QStringList({"English", "Español"}));
     EXPECT_EQ(window().Options().LangCode(), QLatin1String(row.chosen));

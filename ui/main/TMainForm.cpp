@@ -43,6 +43,8 @@
 
 #include <algorithm>
 
+#include "settings/Gettext.h"
+
 // The toolbar and menu images live in this library; a static library has to register them.
 static bool InitMainWindowResources()
 {
@@ -142,6 +144,11 @@ TMainForm::TMainForm(TTransportFactory transports, TOptions options, QWidget* pa
         QMessageBox::critical(this, QString::fromLatin1(FAppTitle), text);
     };
     ShowNoticeBox = [this](const QString& text) { ShowNonModalNotice(text); };
+    AskCloseWithUnsent = [this](bool canSend) {
+        TCloseChoiceBox box(canSend, this);
+        return box.Ask();
+    };
+    FMemoryOps->ShowNotice = [this](const QString& text) { ShowNotice(text); };
 
     Connect();
     BuildTimers();
@@ -343,9 +350,8 @@ void TMainForm::SetFixedTexts()
     FNotDetectedText = TFixedTexts::NotDetectedText;
     FSession.Protocol().Telemetry().SetFixedTexts(FControllerLabel, FDetectedText);
     FMonitor->TranslateTitles();
-    if (!FAppTitle.isEmpty())
-        setWindowTitle(QString::fromLatin1(FAppTitle + ' ' + TFixedTexts::AppVersion));
-    FMemoryOps->ShowUnsentMarker();
+    // The caption keeps naming the current file: it is the file Save writes.
+    FMemoryOps->ShowCaption();
 }
 
 void TMainForm::FormClose()
@@ -361,8 +367,42 @@ void TMainForm::FormClose()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    if (!FClosed && !MayClose()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
+}
+
+bool TMainForm::MayClose()
+{
+    if (!FSupervision->HasUnsentWork())
+        return true;
+    if (FSession.Protocol().ExchangeBusy()) {
+        // A close from the window manager can come while an exchange waits (a click cannot):
+        // it is taken up again once the exchange is over, when the question can be answered.
+        QTimer::singleShot(kRefreshIntervalMs, this, [this] {
+            if (!FClosed)
+                close();
+        });
+        return false;
+    }
+    switch (AskCloseWithUnsent(FSession.Receiving())) {
+    case TCloseChoice::Stay:
+        return false;
+    case TCloseChoice::Close:
+        qCInfo(lcUi) << "closed with changes the controller has not confirmed";
+        return true;
+    case TCloseChoice::Send:
+        break;
+    }
+    if (FSupervision->SendEditsNow() == TControllerSession::TResult::Ok)
+        return true;
+    FMemoryOps->ShowUnsentMarker();
+    ShowNotice(_("The changes could not be sent to the controller. The window stays open: "
+                 "they are kept on screen as unsent edits (marked * in the title)."));
+    return false;
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -536,7 +576,12 @@ void TMainForm::ClearLambdaSim()
 
 bool TMainForm::EditsEnabled() const
 {
-    return FTimerRefreshCtrlSet.isActive();
+    return FTimerRefreshCtrlSet.isActive() && !FEditsLocked;
+}
+
+void TMainForm::SetEditsLocked(bool locked)
+{
+    FEditsLocked = locked;
 }
 
 void TMainForm::SetEditsEnabled(bool enabled)

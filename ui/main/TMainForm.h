@@ -10,6 +10,7 @@
 #include "session/TControllerSession.h"
 #include "session/TSupervision.h"
 #include "session/TPasswords.h"
+#include "ui/memory/TCloseChoiceBox.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -129,6 +130,10 @@ public:
     std::function<void(const QString& text)> ShowFaultBox;   // a fault inside the link
     // The supervision's notices; by default ShowNonModalNotice.
     std::function<void(const QString& text)> ShowNoticeBox;
+    // Asked when the window is closed while it shows changes the controller has not confirmed;
+    // `canSend`: a controller is there to send them to. By default TCloseChoiceBox.
+    using TCloseChoice = TCloseChoiceBox::TChoice;
+    std::function<TCloseChoice(bool canSend)> AskCloseWithUnsent;
     // One box, not modal and not waited for, that each notice shows again with its text.
     void ShowNonModalNotice(const QString& text);
 
@@ -144,8 +149,14 @@ public:
     void ClearLambdaSim() override;
 
     // --- TMainDisplays ---
+    // The edit guard: off while a refresh sets the controls (the supervision timer stopped, as
+    // SetEditsEnabled does) and while the edits are locked.
     bool EditsEnabled() const override;
     void SetEditsEnabled(bool enabled) override;
+    // A lock of every edit that stays until it is lifted, whatever a refresh does meanwhile
+    // (a replay holds it). The supervision goes on running.
+    void SetEditsLocked(bool locked);
+    bool EditsLocked() const { return FEditsLocked; }
     uint16_t ControllerVersion() const override;
     void SetLambdaScale(bool fiveVolt) override;
     void SetLambdaSection1End(double counts) override;
@@ -190,6 +201,8 @@ private:
     void ValveChange(int field);
     void ShowValveField(int field, uint16_t value);
     QMessageBox* MakeNoticeBox(const QString& name);
+    // Whether a close may go on: asks about changes the controller has not confirmed.
+    bool MayClose();
 
     TTransportFactory FTransportFactory;
     TOptions FStartOptions;
@@ -234,5 +247,6 @@ private:
     QByteArray FDetectedText;
     QByteArray FNotDetectedText;
     bool FClosed = false;   // FormClose has run: the timers stay stopped
+    bool FEditsLocked = false; // SetEditsLocked
     bool FCentred = false;  // placed in the middle of the screen at the first show
 };

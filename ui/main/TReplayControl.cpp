@@ -261,8 +261,7 @@ void TReplayControl::SetWindowEditable(bool editable)
             FEditWidgets.emplace_back(widget, widget->isEnabled());
             widget->setEnabled(false);
         }
-        FEditsWereEnabled = FWindow.EditsEnabled();
-        FWindow.SetEditsEnabled(false);
+        FWindow.SetEditsLocked(true);
         return;
     }
     for (const auto& [action, enabled] : FEditActions)
@@ -271,8 +270,7 @@ void TReplayControl::SetWindowEditable(bool editable)
         widget->setEnabled(enabled);
     FEditActions.clear();
     FEditWidgets.clear();
-    if (FEditsWereEnabled)
-        FWindow.SetEditsEnabled(true);
+    FWindow.SetEditsLocked(false);
 }
 
 void TReplayControl::ShowPosition()

@@ -29,8 +29,10 @@ class TToolsMenu;
 // frame makes. The control LED follows the replayed frames too.
 //
 // While it runs, a bar below the instruments shows a "REPLAY" marker, play/pause, the speed,
-// the position and stop; the window's edits are off (the edit guard, the valve controls and
-// every item that changes or sends the control set), so nothing goes to the controller.
+// the position and stop; the window's edits are locked (the edit guard, the valve controls and
+// every item that changes or sends the control set), so no edit is made and no command of the
+// window reaches the controller. The supervision goes on as at any time: the adapter's state,
+// the reads the controller asks for, and a change committed before the replay with its retries.
 // Stopping gives the window back to the live frames at once.
 class TReplayControl : public QObject, public TTelemetryView {
     Q_OBJECT
@@ -107,7 +109,6 @@ private:
     // The window's controls that edit or send, and whether each was enabled before the replay.
     std::vector<std::pair<QAction*, bool>> FEditActions;
     std::vector<std::pair<QWidget*, bool>> FEditWidgets;
-    bool FEditsWereEnabled = false;
     bool FActive = false;
     bool FFeeding = false; // a replayed frame is being shown
     std::optional<bool> FShownPlaying; // the state the play/pause icon shows

@@ -66,8 +66,16 @@ TFLoadProg::TFLoadProg(TControllerSession& session, QWidget* parent)
     connect(&FSession, &TControllerSession::Progress, FProgress, &QProgressBar::setValue);
 }
 
+void TFLoadProg::reject()
+{
+    // Also while the attempt runs below: it stops at its next wait.
+    FCancelled = true;
+    QDialog::reject();
+}
+
 void TFLoadProg::showEvent(QShowEvent* event)
 {
+    FCancelled = false;
     QDialog::showEvent(event);
     // The attempt starts once the dialog is on screen.
     QTimer::singleShot(0, this, [this] { FormActivate(); });
@@ -85,7 +93,8 @@ bool TFLoadProg::FormActivate()
     FOKBtn->setEnabled(false);
     FCancelBtn->setEnabled(true);
 
-    FLastLoadOk = FSession.LoadAttempt(FBeforeMs, FStepMs) == TControllerSession::TResult::Ok;
+    FLastLoadOk = FSession.LoadAttempt(FBeforeMs, FStepMs, [this] { return FCancelled; })
+        == TControllerSession::TResult::Ok;
     FLLoading->hide();
     FLLoadingOk->setVisible(FLastLoadOk);
     FLLoadingFailed->setVisible(!FLastLoadOk);

@@ -24,8 +24,13 @@ public:
     // The attempt made on activation; true when the controller acknowledged the load.
     bool FormActivate();
     bool LastLoadOk() const { return FLastLoadOk; }
+    // The user closed the dialog without OK (Cancel, the close button or Escape): Load Memory
+    // ends there.
+    bool Cancelled() const { return FCancelled; }
     // Waits of the animation, in ms (250 before the request, 5 per step); seams for tests.
     void SetPauses(int beforeMs, int stepMs) { FBeforeMs = beforeMs; FStepMs = stepMs; }
+
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -42,4 +47,5 @@ private:
     int FStepMs = 5;
     bool FLastLoadOk = false;
     bool FActivating = false;
+    bool FCancelled = false;
 };

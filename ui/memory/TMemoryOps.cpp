@@ -18,6 +18,8 @@
 
 #include <libintl.h>
 
+#include "settings/Gettext.h"
+
 namespace {
 
 QString RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& current)
@@ -52,6 +54,7 @@ TMemoryOps::TMemoryOps(TControllerSession& session, TMainDisplays& displays, QWi
 {
     connect(&FSession, &TControllerSession::ControlSetRefreshed, this,
             &TMemoryOps::RefreshControls);
+    connect(&FSession, &TControllerSession::CurrentFileChanged, this, &TMemoryOps::ShowCaption);
     ChooseOpenFile = [this](const QString& current) {
         return RunFileDialog(FWindow, QFileDialog::AcceptOpen, current);
     };
@@ -60,6 +63,9 @@ TMemoryOps::TMemoryOps(TControllerSession& session, TMainDisplays& displays, QWi
     };
     ShowFileError = [this](const QString& message) {
         QMessageBox::critical(FWindow, QString::fromLatin1(TFixedTexts::AppTitle), message);
+    };
+    ShowNotice = [this](const QString& message) {
+        QMessageBox::warning(FWindow, QString::fromLatin1(TFixedTexts::AppTitle), message);
     };
     ShowLoadRefused = [this](const QString& message) {
         QMessageBox::warning(FWindow, QString::fromLatin1(TFixedTexts::AppTitle), message);
@@ -113,8 +119,21 @@ int TMemoryOps::WriteCtrlSet()
 
 void TMemoryOps::BMemRestoreClick()
 {
-    if (FSession.Restore() == TControllerSession::TResult::Ok)
+    switch (FSession.Restore()) {
+    case TControllerSession::TResult::Ok:
         ShowUnsentMarker();
+        return;
+    case TControllerSession::TResult::Refused:
+        ShowNotice(_("The controller refused to restore its previous control set. Nothing was "
+                     "changed."));
+        return;
+    case TControllerSession::TResult::NoAnswer:
+    case TControllerSession::TResult::Failed:
+        break;
+    }
+    ShowNotice(_("The controller did not answer the request to restore its previous control "
+                 "set. Whether it restored it is not known: the values on screen are the ones "
+                 "last read."));
 }
 
 void TMemoryOps::BMemChargeClick()
@@ -124,8 +143,11 @@ void TMemoryOps::BMemChargeClick()
         return;
     FCharging = true;
     const auto done = qScopeGuard([this] { FCharging = false; });
-    if (FLoadProg)
+    if (FLoadProg) {
         FLoadProg->exec();
+        if (FLoadProg->Cancelled())
+            return;
+    }
     TLoadMemory::TOutcome outcome = TLoadMemory::TOutcome::Loaded;
     FSession.LoadMemory(
         [this]() -> std::optional<QByteArray> {
@@ -158,6 +180,9 @@ void TMemoryOps::BMemOpenClick()
     QString error;
     switch (FSession.OpenFile(path, error)) {
     case TControllerSession::TFileResult::WrongSize:
+        ShowFileError(_("%1 is not a control-set file: it does not hold exactly %2 bytes.")
+                          .arg(path)
+                          .arg(kCtrlSetSize));
         return;
     case TControllerSession::TFileResult::Unreadable:
         ShowFileError(QString::fromUtf8(gettext("Cannot open file %1:\n%2")).arg(path, error));
@@ -169,7 +194,7 @@ void TMemoryOps::BMemOpenClick()
                           .arg(path));
         return;
     case TControllerSession::TFileResult::Opened:
-        SetCaptionFile(path);
+        ShowCaption();
         return;
     }
 }
@@ -192,9 +217,10 @@ void TMemoryOps::Guardarcomo1Click()
     const std::optional<TSaveChoice> choice = SaveChoice();
     if (!choice)
         return;
-    const QString path = WithDefaultSuffix(chosen);
-    if (SaveTo(path, *choice))
-        SetCaptionFile(path);
+    SaveTo(WithDefaultSuffix(chosen), *choice);
+    // A failed save as leaves the chosen file the current one, so that Save tries it again:
+    // the caption names it either way.
+    ShowCaption();
 }
 
 std::optional<TSaveChoice> TMemoryOps::SaveChoice()
@@ -213,24 +239,23 @@ bool TMemoryOps::SaveTo(const QString& path, TSaveChoice choice)
     return false;
 }
 
-void TMemoryOps::SetCaptionFile(const QString& path)
+void TMemoryOps::ShowUnsentMarker()
 {
-    if (FWindow)
-        FWindow->setWindowTitle(QString::fromLatin1(TFixedTexts::AppTitle) + QStringLiteral(" [")
-                                + QFileInfo(path).fileName() + QStringLiteral("]"));
-    ShowUnsentMarker();
+    ShowCaption();
 }
 
-void TMemoryOps::ShowUnsentMarker()
+void TMemoryOps::ShowCaption()
 {
     if (!FWindow)
         return;
-    const QString marker = QString::fromLatin1(TFixedTexts::UnsentMarker);
-    QString caption = FWindow->windowTitle();
-    if (caption.endsWith(marker))
-        caption.chop(marker.size());
+    // The file a save writes, else the program's version; the marker of unsent edits after it.
+    const QString file = FSession.CurrentFile();
+    QString caption = QString::fromLatin1(TFixedTexts::AppTitle)
+        + (file.isEmpty() ? QLatin1Char(' ') + QString::fromLatin1(TFixedTexts::AppVersion)
+                          : QStringLiteral(" [") + QFileInfo(file).fileName()
+                    + QLatin1Char(']'));
     if (FControlSet.HasUnsentEdits())
-        caption += marker;
+        caption += QString::fromLatin1(TFixedTexts::UnsentMarker);
     if (caption != FWindow->windowTitle())
         FWindow->setWindowTitle(caption);
 }

@@ -52,6 +52,9 @@ public:
 
     // Puts the marker of unsent edits after the window caption, or takes it away.
     void ShowUnsentMarker();
+    // The caption: the program's title, then the current file's name in brackets or, with no
+    // current file, the version; then the marker of unsent edits when there are some.
+    void ShowCaption();
 
     // Seams for the file dialogs: they return the chosen path, or an empty text when the user
     // cancelled. By default they run the open and save dialogs.
@@ -59,6 +62,9 @@ public:
     std::function<QString(const QString& current)> ChooseSaveFile;
     // Seam for the error box of a failed file operation.
     std::function<void(const QString& message)> ShowFileError;
+    // Tells what became of an operation that did not do what was asked (a refused or unanswered
+    // restore); by default a message box, in the window a notice that does not block.
+    std::function<void(const QString& message)> ShowNotice;
     // Told when Load Memory gives up after the controller kept refusing the load.
     std::function<void(const QString& message)> ShowLoadRefused;
     // Which values a save writes while there are unsent edits; nullopt: write nothing. By
@@ -69,7 +75,6 @@ private:
     void RefreshControls();
     std::optional<TSaveChoice> SaveChoice();
     bool SaveTo(const QString& path, TSaveChoice choice);
-    void SetCaptionFile(const QString& path);
 
     TControllerSession& FSession;
     TControlSet& FControlSet;
