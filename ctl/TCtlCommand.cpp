@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "settings/Gettext.h"
 
@@ -137,8 +138,6 @@ int TCtlCommand::Run(const QStringList& arguments)
         return usage(_("The duration must be a number of seconds above 0 and at most %1.")
                          .arg(kMaxDurationS));
     FOutput = parser.value(output);
-    FPassword = parser.value(password);
-    FPasswordSet = parser.isSet(password);
 
     QStringList args = parser.positionalArguments();
     if (args.isEmpty())
@@ -167,6 +166,16 @@ int TCtlCommand::Run(const QStringList& arguments)
         if (parser.isSet(owner.option) && !owner.commands.contains(command))
             return usage(_("Option --%1 does not apply to %2.")
                              .arg(owner.option.names().constLast(), command));
+
+    if (parser.isSet(password)) {
+        QString problem;
+        const std::optional<QByteArray> bytes =
+            TPasswordField::ToSingleBytes(parser.value(password), problem);
+        if (!bytes)
+            return usage(problem);
+        FPassword = *bytes;
+        FPasswordSet = true;
+    }
 
     const auto arity = [&](int min, int max) { return args.size() >= min && args.size() <= max; };
     if (command == QLatin1String("info") && arity(0, 0))
@@ -336,7 +345,7 @@ int TCtlCommand::Load()
         return connected;
     TControllerSession& session = Session();
     if (FPasswordSet)
-        session.Passwords().EnteredPassword = TPasswordField::ToSingleBytes(FPassword);
+        session.Passwords().EnteredPassword = FPassword;
     // Nobody to ask on the command line: a refused password ends the load.
     return ResultExit(session.LoadMemory({}), _("load"));
 }

@@ -59,6 +59,6 @@ private:
     int FTimeoutMs = int(kDefaultTimeoutS * 1000);
     double FDurationS = 0; // 0: until interrupted
     QString FOutput;
-    QString FPassword;
+    QByteArray FPassword; // single bytes, as the controller holds it
     bool FPasswordSet = false;
 };
