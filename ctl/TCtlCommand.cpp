@@ -3,6 +3,7 @@
 #include "datalog/TDatalogFormat.h"
 #include "datalog/TDatalogRow.h"
 #include "link/TKorvelComm.h"
+#include "protocol/TControllerProtocol.h"
 #include "protocol/TControllerRules.h"
 #include "protocol/TCtrlSetCompare.h"
 #include "protocol/TCtrlSetItem.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "settings/Gettext.h"
@@ -89,8 +91,9 @@ int TCtlCommand::Run(const QStringList& arguments)
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   _("Uses the simulated adapter and controller."));
     const QCommandLineOption timeout(QStringLiteral("timeout"),
-                                     _("Waits at most SECONDS for the adapter and the controller "
-                                       "(default 5)."),
+                                     _("Waits at most SECONDS for the adapter, for each "
+                                       "answer of the controller and, in monitor, between two "
+                                       "frames (default 5)."),
                                      QStringLiteral("SECONDS"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   _("Machine-readable output for info, read and diff."));
@@ -197,8 +200,12 @@ int TCtlCommand::Run(const QStringList& arguments)
 
 TControllerSession& TCtlCommand::Session()
 {
-    if (!FRig)
+    if (!FRig) {
         FRig = FRigs(FDemo);
+        // Every exchange waits as long as the user allows, not only the search for the
+        // adapter: a controller on a slow line answers after the window's 1600 ms.
+        FRig->Session().Protocol().SetReplyTimeoutMs(FTimeoutMs);
+    }
     return FRig->Session();
 }
 
@@ -367,9 +374,11 @@ int TCtlCommand::Monitor()
         FOut << TDatalogFormat::kHeader.data() << '\n';
     }
     FOut.flush();
+    int64_t lastFrameMs = start;
     const QMetaObject::Connection rows = QObject::connect(
         &session, &TControllerSession::TelemetryArrived,
         [&](const TTelemetry& record, int64_t timeMs) {
+            lastFrameMs = timeMs;
             const TDatalogRow row = TDatalogRow::FromTelemetry(
                 record, timeMs - start, session.ControlSet().Device().AperturaPos, hasLambdaSim);
             if (FCsv) {
@@ -386,12 +395,26 @@ int TCtlCommand::Monitor()
             }
             FOut.flush();
         });
-    const int64_t end = start + int64_t(std::llround(FDurationS * 1000));
-    for (int64_t now = session.NowMs(); FDurationS == 0 || now < end; now = session.NowMs())
-        session.Pause(FDurationS == 0 ? kMonitorPassMs
-                                      : int(std::min<int64_t>(end - now, kMonitorPassMs)));
+    const int64_t end = FDurationS > 0 ? start + int64_t(std::llround(FDurationS * 1000))
+                                       : std::numeric_limits<int64_t>::max();
+    int result = exOk;
+    for (int64_t now = session.NowMs(); now < end; now = session.NowMs()) {
+        // A monitor that goes on printing nothing would hide a lost controller from a script.
+        if (now - lastFrameMs > FTimeoutMs) {
+            const QString seconds = QString::number(FTimeoutMs / 1000.0);
+            result = Fail(exNoAnswer,
+                          session.AdapterFound()
+                              ? _("The controller sent no telemetry for more than %1 s.")
+                                    .arg(seconds)
+                              : _("The adapter is gone: no telemetry for more than %1 s.")
+                                    .arg(seconds));
+            break;
+        }
+        const int64_t next = std::min({ end, lastFrameMs + FTimeoutMs + 1, now + kMonitorPassMs });
+        session.Pause(int(next - now));
+    }
     QObject::disconnect(rows);
-    return exOk;
+    return result;
 }
 
 int TCtlCommand::Diff(const QStringList& files)
