@@ -3,6 +3,7 @@
 #include "datalog/TDatalogFormat.h"
 #include "datalog/TDatalogRow.h"
 #include "link/TKorvelComm.h"
+#include "protocol/TControllerProtocol.h"
 #include "protocol/TControllerRules.h"
 #include "protocol/TCtrlSetCompare.h"
 #include "protocol/TCtrlSetItem.h"
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "settings/Gettext.h"
 
@@ -52,12 +55,16 @@ QString ControllerPanel(const TControllerSession& session)
                                                                : TFixedTexts::NotDetectedText);
 }
 
-// A number of seconds given on the command line, within (0, max].
-bool ParseSeconds(const QString& text, double max, double& seconds)
+// A number of seconds given on the command line, as whole milliseconds within [1, max]: what
+// would round to 0 ms is refused, not taken as "no wait at all".
+bool ParseMs(const QString& text, double maxSeconds, int64_t& ms)
 {
     bool ok = false;
-    seconds = text.toDouble(&ok);
-    return ok && std::isfinite(seconds) && seconds > 0 && seconds <= max;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds > maxSeconds)
+        return false;
+    ms = std::llround(seconds * 1000);
+    return ms >= 1;
 }
 
 QJsonObject ItemJson(const TCtrlSetItem& item, int raw)
@@ -88,8 +95,9 @@ int TCtlCommand::Run(const QStringList& arguments)
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   _("Uses the simulated adapter and controller."));
     const QCommandLineOption timeout(QStringLiteral("timeout"),
-                                     _("Waits at most SECONDS for the adapter and the controller "
-                                       "(default 5)."),
+                                     _("Waits at most SECONDS for the adapter, for each "
+                                       "answer of the controller and, in monitor, between two "
+                                       "frames (default 5)."),
                                      QStringLiteral("SECONDS"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   _("Machine-readable output for info, read and diff."));
@@ -118,27 +126,12 @@ int TCtlCommand::Run(const QStringList& arguments)
         return usage(parser.errorText());
     if (parser.isSet(help)) {
         FOut << parser.helpText();
-        FOut.flush();
-        return exOk;
+        return OutputWritten() ? exOk : exFailed;
     }
     FDemo = parser.isSet(demo);
     FJson = parser.isSet(json);
     FVerbose = parser.isSet(verbose);
     FCsv = parser.isSet(csv);
-    if (parser.isSet(timeout)) {
-        double seconds = 0;
-        if (!ParseSeconds(parser.value(timeout), kMaxTimeoutS, seconds))
-            return usage(_("The time-out must be a number of seconds above 0 and at most %1.")
-                             .arg(kMaxTimeoutS));
-        FTimeoutMs = int(std::lround(seconds * 1000));
-    }
-    if (parser.isSet(duration)
-        && !ParseSeconds(parser.value(duration), kMaxDurationS, FDurationS))
-        return usage(_("The duration must be a number of seconds above 0 and at most %1.")
-                         .arg(kMaxDurationS));
-    FOutput = parser.value(output);
-    FPassword = parser.value(password);
-    FPasswordSet = parser.isSet(password);
 
     QStringList args = parser.positionalArguments();
     if (args.isEmpty())
@@ -168,6 +161,35 @@ int TCtlCommand::Run(const QStringList& arguments)
             return usage(_("Option --%1 does not apply to %2.")
                              .arg(owner.option.names().constLast(), command));
 
+    if (parser.isSet(timeout)) {
+        int64_t ms = 0;
+        if (!ParseMs(parser.value(timeout), kMaxTimeoutS, ms))
+            return usage(_("The time-out must be a number of seconds from 0.001 to %1.")
+                             .arg(kMaxTimeoutS));
+        FTimeoutMs = int(ms);
+    }
+    if (parser.isSet(duration) && !ParseMs(parser.value(duration), kMaxDurationS, FDurationMs))
+        return usage(_("The duration must be a number of seconds from 0.001 to %1.")
+                         .arg(kMaxDurationS));
+    // An empty name is a mistake in a script (an unset variable), not a wish for no file.
+    if (parser.isSet(output) && parser.value(output).isEmpty())
+        return usage(_("The output file name is empty."));
+    FOutput = parser.value(output);
+    // -o names the control-set file that write, diff and the window read back: JSON under that
+    // name would be a file they refuse, and the shell already puts the JSON in any file.
+    if (parser.isSet(output) && FJson)
+        return usage(_("Options --json and --output do not go together: --output writes the "
+                       "48-byte control-set file; redirect the JSON output instead."));
+    if (parser.isSet(password)) {
+        QString problem;
+        const std::optional<QByteArray> bytes =
+            TPasswordField::ToSingleBytes(parser.value(password), problem);
+        if (!bytes)
+            return usage(problem);
+        FPassword = *bytes;
+        FPasswordSet = true;
+    }
+
     const auto arity = [&](int min, int max) { return args.size() >= min && args.size() <= max; };
     if (command == QLatin1String("info") && arity(0, 0))
         return Info();
@@ -188,8 +210,12 @@ int TCtlCommand::Run(const QStringList& arguments)
 
 TControllerSession& TCtlCommand::Session()
 {
-    if (!FRig)
+    if (!FRig) {
         FRig = FRigs(FDemo);
+        // Every exchange waits as long as the user allows, not only the search for the
+        // adapter: a controller on a slow line answers after the window's 1600 ms.
+        FRig->Session().Protocol().SetReplyTimeoutMs(FTimeoutMs);
+    }
     return FRig->Session();
 }
 
@@ -198,6 +224,20 @@ int TCtlCommand::Fail(TExit code, const QString& message)
     FErr << "brevonctl: " << message << '\n';
     FErr.flush();
     return code;
+}
+
+bool TCtlCommand::OutputWritten()
+{
+    FOut.flush();
+    if (FOut.status() == QTextStream::Ok)
+        return true;
+    if (!FOutputFailed) {
+        FOutputFailed = true;
+        const QIODevice* device = FOut.device();
+        Fail(exFailed, _("Cannot write the output: %1")
+                           .arg(device ? device->errorString() : QString()));
+    }
+    return false;
 }
 
 int TCtlCommand::Connect()
@@ -264,8 +304,7 @@ int TCtlCommand::Info()
     } else {
         FOut << AdapterPanel(session) << '\n' << ControllerPanel(session) << '\n';
     }
-    FOut.flush();
-    return connected;
+    return OutputWritten() ? connected : int(exFailed);
 }
 
 int TCtlCommand::Read()
@@ -301,8 +340,7 @@ int TCtlCommand::Read()
                  << raw << '\n';
         }
     }
-    FOut.flush();
-    return exOk;
+    return OutputWritten() ? exOk : exFailed;
 }
 
 int TCtlCommand::Write(const QString& path)
@@ -336,7 +374,7 @@ int TCtlCommand::Load()
         return connected;
     TControllerSession& session = Session();
     if (FPasswordSet)
-        session.Passwords().EnteredPassword = TPasswordField::ToSingleBytes(FPassword);
+        session.Passwords().EnteredPassword = FPassword;
     // Nobody to ask on the command line: a refused password ends the load.
     return ResultExit(session.LoadMemory({}), _("load"));
 }
@@ -357,10 +395,15 @@ int TCtlCommand::Monitor()
             FOut << TDatalogFormat::ControlSetComment({}, session.ControlSet().Device()).c_str();
         FOut << TDatalogFormat::kHeader.data() << '\n';
     }
-    FOut.flush();
+    if (!OutputWritten())
+        return exFailed;
+    int64_t lastFrameMs = start;
     const QMetaObject::Connection rows = QObject::connect(
         &session, &TControllerSession::TelemetryArrived,
         [&](const TTelemetry& record, int64_t timeMs) {
+            if (FOutputFailed)
+                return; // the frames of the last pass, after the first failed write
+            lastFrameMs = timeMs;
             const TDatalogRow row = TDatalogRow::FromTelemetry(
                 record, timeMs - start, session.ControlSet().Device().AperturaPos, hasLambdaSim);
             if (FCsv) {
@@ -375,14 +418,32 @@ int TCtlCommand::Monitor()
                      << row.valveActual << '/' << row.valveControl << "  "
                      << (row.gas ? _("gas") : _("gasoline")) << "  LED " << int(row.led) << '\n';
             }
-            FOut.flush();
+            OutputWritten();
         });
-    const int64_t end = start + int64_t(std::llround(FDurationS * 1000));
-    for (int64_t now = session.NowMs(); FDurationS == 0 || now < end; now = session.NowMs())
-        session.Pause(FDurationS == 0 ? kMonitorPassMs
-                                      : int(std::min<int64_t>(end - now, kMonitorPassMs)));
+    const int64_t end = FDurationMs > 0 ? start + FDurationMs
+                                        : std::numeric_limits<int64_t>::max();
+    int result = exOk;
+    for (int64_t now = session.NowMs(); now < end; now = session.NowMs()) {
+        if (FOutputFailed) {
+            result = exFailed;
+            break;
+        }
+        // A monitor that goes on printing nothing would hide a lost controller from a script.
+        if (now - lastFrameMs > FTimeoutMs) {
+            const QString seconds = QString::number(FTimeoutMs / 1000.0);
+            result = Fail(exNoAnswer,
+                          session.AdapterFound()
+                              ? _("The controller sent no telemetry for more than %1 s.")
+                                    .arg(seconds)
+                              : _("The adapter is gone: no telemetry for more than %1 s.")
+                                    .arg(seconds));
+            break;
+        }
+        const int64_t next = std::min({ end, lastFrameMs + FTimeoutMs + 1, now + kMonitorPassMs });
+        session.Pause(int(next - now));
+    }
     QObject::disconnect(rows);
-    return exOk;
+    return FOutputFailed ? int(exFailed) : result;
 }
 
 int TCtlCommand::Diff(const QStringList& files)
@@ -430,7 +491,8 @@ int TCtlCommand::Diff(const QStringList& files)
     } else if (compare.Differences() > 0) {
         FOut << compare.Text(files.constFirst(), nameB, true, Translate);
     }
-    FOut.flush();
+    if (!OutputWritten())
+        return exFailed;
     // As diff does: a script tells equal sets by the exit code.
     if (compare.Differences() == 0)
         return exOk;

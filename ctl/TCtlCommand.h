@@ -44,6 +44,9 @@ private:
     // Connects the session; a failure is reported and mapped to its exit code.
     int Connect();
     int Fail(TExit code, const QString& message);
+    // Flushes the output and tells whether everything written so far went out; the first
+    // failed write is reported, with the system's reason, and makes the run end with exFailed.
+    bool OutputWritten();
     int ResultExit(TControllerSession::TResult result, const QString& what);
     bool ReadFile(const QString& path, CtrlSet& set);
     TControllerSession& Session();
@@ -57,8 +60,9 @@ private:
     bool FVerbose = false;
     bool FCsv = false;
     int FTimeoutMs = int(kDefaultTimeoutS * 1000);
-    double FDurationS = 0; // 0: until interrupted
+    int64_t FDurationMs = 0; // 0: until interrupted
     QString FOutput;
-    QString FPassword;
+    QByteArray FPassword; // single bytes, as the controller holds it
     bool FPasswordSet = false;
+    bool FOutputFailed = false;
 };

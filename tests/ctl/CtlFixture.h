@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // A rig on the simulated adapter and controller, the link without its thread, every wait on a
 // stepped clock: a command runs in simulated time, a 5-second time-out costs no real time.
 class TSteppedRig : public TCtlRig {
@@ -24,8 +26,11 @@ public:
     TSteppedRig(std::shared_ptr<TSimAdapter> adapter, TSimController* controller)
     {
         TKorvelComm::TTransports transports;
-        if (adapter)
-            transports.push_back(std::make_unique<TSimTransport>(adapter));
+        if (adapter) {
+            auto transport = std::make_unique<TSimTransport>(adapter);
+            FTransport = transport.get();
+            transports.push_back(std::move(transport));
+        }
         auto link = std::make_unique<TKorvelComm>(std::move(transports),
                                                   TKorvelComm::TOptions { false, false });
         FSession = std::make_unique<TControllerSession>(std::move(link), &FClock);
@@ -38,10 +43,14 @@ public:
     }
     ~TSteppedRig() override { FSession.reset(); }
     TControllerSession& Session() override { return *FSession; }
+    TSteppedClock& Clock() { return FClock; }
     const TSteppedClock& Clock() const { return FClock; }
+    // The adapter's way in, to unplug it; null when none is plugged in.
+    TSimTransport* Transport() const { return FTransport; }
 
 private:
     TSteppedClock FClock; // first made, last gone: the session waits on it
+    TSimTransport* FTransport = nullptr;
     std::unique_ptr<TControllerSession> FSession;
 };
 
@@ -50,6 +59,7 @@ struct TCtlRun {
     QString out;
     QString err;
     int64_t simulatedMs = 0; // how long the run took on the rig's clock
+    bool rigMade = false;    // the command got as far as the adapter
 };
 
 class CtlFixture : public ::testing::Test {
@@ -61,23 +71,30 @@ protected:
         controller = std::make_unique<TSimController>(adapter);
     }
 
-    TCtlRun Run(QStringList args, bool plugged = true)
+    // Runs brevonctl with `args`; its standard output goes to run.out, or to `outDevice`
+    // when one is given (a file that fails, a closed pipe).
+    TCtlRun Run(QStringList args, bool plugged = true, QIODevice* outDevice = nullptr)
     {
         args.prepend(QStringLiteral("brevonctl"));
         TCtlRun run;
         QTextStream out(&run.out);
+        if (outDevice)
+            out.setDevice(outDevice);
         QTextStream err(&run.err);
-        const TSteppedRig* made = nullptr;
+        TSteppedRig* made = nullptr;
         {
             TCtlCommand command(
                 [&](bool) {
                     auto rig = std::make_unique<TSteppedRig>(plugged ? adapter : nullptr,
                                                              controller.get());
                     made = rig.get();
+                    if (onRig)
+                        onRig(*rig);
                     return rig;
                 },
                 out, err);
             run.code = command.Run(args);
+            run.rigMade = made != nullptr;
             if (made)
                 run.simulatedMs = made->Clock().NowMs();
         }
@@ -108,6 +125,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    // Called with the rig a run makes, before the command uses it: to plan faults on its clock.
+    std::function<void(TSteppedRig&)> onRig;
     std::shared_ptr<TSimAdapter> adapter;
     std::unique_ptr<TSimController> controller;
 };

@@ -132,25 +132,36 @@ TEST_F(CtlFixture, MonitorPrintsOneLineAFrame)
         EXPECT_TRUE(line.contains(" rpm ") && line.contains(" mV ")) << line.toStdString();
 }
 
-// A protected memory: Load Memory needs the password; a wrong or missing one is a refusal.
+// A protected memory: Load Memory needs the password; a wrong or missing one is a refusal. A
+// password the controller cannot hold is a usage error, and no unlock is sent with it.
 TEST_F(CtlFixture, ProtectedMemoryAndPasswords)
 {
-    controller->SetPassword("secret");
     const struct {
         const char* name;
+        const char* held; // the controller's password, Windows-1252 bytes
         QStringList args;
         int code;
+        const char* errContains;
     } rows[] = {
-        { "no password", { "load" }, 4 },
-        { "wrong password", { "load", "--password", "wrong" }, 4 },
-        { "right password", { "load", "--password", "secret" }, 0 },
+        { "no password", "secret", { "load" }, 4, "refused" },
+        { "wrong password", "secret", { "load", "--password", "wrong" }, 4, "refused" },
+        { "right password", "secret", { "load", "--password", "secret" }, 0, "" },
+        { "Western password", "contrase\xF1" "a", { "load", "--password", "contraseña" }, 0,
+          "" },
+        { "Cyrillic password", "??????", { "load", "--password", "пароль" }, 2, "U+043F" },
+        { "eleven characters", "abcdefghij", { "load", "--password", "abcdefghijk" }, 2,
+          "at most 10" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        controller->SetPassword(row.held);
+        const int unlocks = controller->CommandsReceived(cmdUnlock);
         const TCtlRun run = Run(row.args);
         EXPECT_EQ(run.code, row.code) << run.err.toStdString();
-        if (row.code != 0) {
-            EXPECT_TRUE(run.err.contains("refused")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(row.errContains)))
+            << run.err.toStdString();
+        if (row.code == 2) {
+            EXPECT_EQ(controller->CommandsReceived(cmdUnlock), unlocks);
         }
     }
 }

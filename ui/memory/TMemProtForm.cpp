@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <optional>
+
 #include "settings/Gettext.h"
 
 namespace {
@@ -51,7 +53,7 @@ TMemProtForm::TMemProtForm(TControllerSession& session, QWidget* parent)
     FInActPass = PasswordEdit(this, "InActPass");
     FInNewPass = PasswordEdit(this, "InNewPass");
     FInConfPass = PasswordEdit(this, "InConfPass");
-    FInActPass->setText(QString::fromLatin1(FSession.Passwords().AcceptedPassword));
+    FInActPass->setText(TPasswordField::FromSingleBytes(FSession.Passwords().AcceptedPassword));
 
     auto* grid = new QGridLayout(this);
     const char* captions[3] = { N_("Current Password"), N_("New Password"),
@@ -81,14 +83,25 @@ void TMemProtForm::BAceptarClick()
         ShowMessage(QString::fromUtf8(kMismatch));
         return;
     }
-    const QByteArray current = TPasswordField::ToSingleBytes(FInActPass->text());
+    // All three fields as the controller will hold them, or a message and nothing sent: a
+    // character it cannot hold must not be stored as something else.
+    std::optional<QByteArray> fields[3];
+    const QLineEdit* edits[3] = { FInActPass, FInNewPass, FInConfPass };
+    for (int i = 0; i < 3; ++i) {
+        QString problem;
+        fields[i] = TPasswordField::ToSingleBytes(edits[i]->text(), problem);
+        if (!fields[i]) {
+            ShowMessage(problem);
+            return;
+        }
+    }
+    const QByteArray& current = *fields[0];
     // First the current password alone, as an unlock request.
     if (FSession.Unlock(current) != TControllerSession::TResult::Ok) {
         ShowMessage(QString::fromUtf8(kWrongCurrent));
         return;
     }
-    if (FSession.StorePassword(current, TPasswordField::ToSingleBytes(FInNewPass->text()),
-                               TPasswordField::ToSingleBytes(FInConfPass->text()))
+    if (FSession.StorePassword(current, *fields[1], *fields[2])
         != TControllerSession::TResult::Ok) {
         ShowMessage(QString::fromUtf8(kNotStored));
         return;

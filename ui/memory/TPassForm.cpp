@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "settings/Gettext.h"
@@ -19,6 +20,10 @@ TPassForm::TPassForm(TPasswords& passwords, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
     FPasswords.PasswordGiven = false;
+    ShowMessage = [this](const QString& message) {
+        QMessageBox box(QMessageBox::NoIcon, windowTitle(), message, QMessageBox::Ok, this);
+        box.exec();
+    };
 
     auto* label = new QLabel(QStringLiteral(N_("Password")), this);
     label->setObjectName(QStringLiteral("Label1"));
@@ -30,7 +35,7 @@ TPassForm::TPassForm(TPasswords& passwords, QWidget* parent)
     f.setBold(true);
     f.setPixelSize(16);
     FInActPass->setFont(f);
-    FInActPass->setText(QString::fromLatin1(FPasswords.EnteredPassword));
+    FInActPass->setText(TPasswordField::FromSingleBytes(FPasswords.EnteredPassword));
 
     auto* ok = new QPushButton(QStringLiteral(N_("Ok")), this);
     ok->setObjectName(QStringLiteral("BAceptar"));
@@ -57,7 +62,16 @@ void TPassForm::showEvent(QShowEvent* event)
 
 void TPassForm::BAceptarClick()
 {
-    FPasswords.EnteredPassword = TPasswordField::ToSingleBytes(FInActPass->text());
+    QString problem;
+    const std::optional<QByteArray> password =
+        TPasswordField::ToSingleBytes(FInActPass->text(), problem);
+    if (!password) {
+        // Other bytes than were typed would be another password: say why, and stay open for
+        // the user to type it again.
+        ShowMessage(problem);
+        return;
+    }
+    FPasswords.EnteredPassword = *password;
     FPasswords.PasswordGiven = true;
     accept();
 }
