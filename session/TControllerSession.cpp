@@ -9,6 +9,8 @@
 #include "session/TLoadMemory.h"
 #include "session/TPasswordField.h"
 
+#include <algorithm>
+
 namespace {
 
 // How often Connect looks at the link while it waits for the adapter.
@@ -78,8 +80,14 @@ TControllerSession::TResult TControllerSession::Connect(int timeoutMs)
     const int64_t deadline = NowMs() + timeoutMs;
     while (NowMs() < deadline) {
         if (Receiving()) {
-            if (FProtocol->ControllerVersion() == 0)
+            if (FProtocol->ControllerVersion() == 0) {
+                // The last request waits no longer than the time left.
+                const int limit = FProtocol->ReplyTimeoutMs();
+                FProtocol->SetReplyTimeoutMs(
+                    int(std::max<int64_t>(1, std::min<int64_t>(limit, deadline - NowMs()))));
                 FProtocol->GetTargetVersion();
+                FProtocol->SetReplyTimeoutMs(limit);
+            }
             if (FProtocol->ControllerVersion() != 0)
                 return TResult::Ok;
         }
@@ -137,8 +145,9 @@ TControllerSession::TResult TControllerSession::ReadSet()
             FControlSet.CommitWorkingCopy(); // the supervision's next write sends them
         } else {
             FControlSet.LoadWorkingCopy();
-            // A file opened at the desk is what was just discarded: naming it the current file
-            // would let the next save overwrite it with the controller's values.
+            // The current file holds what was just discarded (opened or saved at the desk):
+            // naming it the current file would let the next save overwrite it with the
+            // controller's values.
             if (FCurrentFileUnsent)
                 SetCurrentFile(QString());
             emit ControlSetRefreshed();
@@ -311,6 +320,9 @@ bool TControllerSession::SaveFile(const QString& path, TSaveChoice choice, QStri
     if (!TControlSetFile::Write(path, FControlSet.BlockToSave(choice), error))
         return false;
     FLastFile = path;
+    // A file that holds edits the controller has not confirmed is theirs: discarding them
+    // leaves it alone, as for a file opened at the desk.
+    FCurrentFileUnsent = choice == TSaveChoice::OnScreen && FControlSet.HasUnsentEdits();
     return true;
 }
 

@@ -128,7 +128,7 @@ public:
     // current file even when the write fails, so that the next save tries it again.
     bool SaveFile(const QString& path, TSaveChoice choice, QString& error);
     // The current file, which a save writes: the last opened or saved; empty when none, and
-    // after the edits of a file opened at the desk were discarded.
+    // once the unsent edits it holds (a file opened or saved at the desk) were discarded.
     const QString& CurrentFile() const { return FCurrentFile; }
     // The last file read or written, which the open dialog proposes.
     const QString& LastFile() const { return FLastFile; }
@@ -171,6 +171,6 @@ private:
     TPasswords FPasswords;
     QString FCurrentFile;
     QString FLastFile;
-    bool FCurrentFileUnsent = false; // the current file was opened at the desk, not yet sent
+    bool FCurrentFileUnsent = false; // the current file holds edits not confirmed by the controller
     bool FAsking = false; // the unsent-edits question is open
 };

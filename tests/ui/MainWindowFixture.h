@@ -13,8 +13,9 @@
 // main must be MAIN widgets.
 //
 // The window's message boxes are not shown: their texts are collected in warnings (the adapter
-// firmware warning), faults (a fault inside the link) and notices (the supervision's), and the
-// questions about unsent edits are answered by unsentAnswer and saveAnswer.
+// firmware warning), faults (a fault inside the link) and notices (the supervision's and the
+// memory commands'), and the questions about unsent edits are answered by unsentAnswer,
+// saveAnswer and closeAnswer.
 //
 // The advanced options live in a settings file of the rig's own, never in the user's store;
 // the catalogs are looked for below the test program's folder, which holds none, unless the
@@ -95,6 +96,10 @@ public:
         window().MemoryOps().AskSaveChoice = [this]() {
             ++saveAsked;
             return saveAnswer;
+        };
+        window().AskCloseWithUnsent = [this](bool canSend) {
+            closeAsked.push_back(canSend);
+            return closeAnswer;
         };
         window().Protocol().SetWaitClock(&FClock);
         FClock.Every(TKorvelComm::kTickMs, [this] {
@@ -191,6 +196,10 @@ public:
     TMemoryOps::TUnsentChoice unsentAnswer = TMemoryOps::TUnsentChoice::Discard;
     int saveAsked = 0;
     std::optional<TSaveChoice> saveAnswer = TSaveChoice::OnScreen;
+    // The questions on closing with changes the controller has not confirmed: whether sending
+    // was offered, and how the rig answers.
+    std::vector<bool> closeAsked;
+    TMainForm::TCloseChoice closeAnswer = TMainForm::TCloseChoice::Close;
 
 private:
     TSteppedClock FClock; // first made, last gone: the windows wait on it
