@@ -95,6 +95,30 @@ TEST_F(CtlFixture, RestoreBringsBackTheSetBeforeTheWrite)
     EXPECT_EQ(Held(), Default());
 }
 
+// A restore the controller refuses or leaves unanswered is a failure, with its exit code.
+TEST_F(CtlFixture, RestoreRefusedOrUnansweredFails)
+{
+    const struct {
+        const char* name;
+        TSimController::TCommandFault fault;
+        int code;
+        const char* says;
+    } rows[] = {
+        { "refused", TSimController::cmfNak, 4, "restore: the controller refused." },
+        { "unanswered", TSimController::cmfDropAnswer, 3,
+          "restore: the controller did not answer." },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        controller->SetCommandFault(cmdRestore, row.fault);
+        const int reads = controller->CommandsReceived(cmdReadSet);
+        const TCtlRun run = Run({ "--timeout", "0.5", "restore" });
+        EXPECT_EQ(run.code, row.code);
+        EXPECT_TRUE(run.err.contains(QString::fromLatin1(row.says))) << run.err.toStdString();
+        EXPECT_EQ(controller->CommandsReceived(cmdReadSet), reads);
+    }
+}
+
 // About 40 rows for 2 s of the controller's 50 ms telemetry, in the datalog format.
 TEST_F(CtlFixture, MonitorCsvWritesTheDatalog)
 {
