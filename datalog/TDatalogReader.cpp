@@ -1,5 +1,7 @@
 #include "datalog/TDatalogReader.h"
 
+#include "files/TUserFile.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -41,6 +43,11 @@ bool TDatalogReader::Open(const QString& path)
     }
     if (info.isDir()) {
         FFailure = fcDirectory;
+        return false;
+    }
+    FSystemError = TUserFile::Refusal(path);
+    if (!FSystemError.isEmpty()) {
+        FFailure = fcUnreadable;
         return false;
     }
     FFile.setFileName(path);

@@ -1,25 +1,49 @@
 #include "datalog/TDatalogReplay.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "settings/Gettext.h"
 
 bool TDatalogReplay::Open(const QString& path)
 {
+    return Begin(path) && Finish();
+}
+
+bool TDatalogReplay::Begin(const QString& path)
+{
     FError.clear();
     FNext.reset();
     FPlaying = false;
+    FScanning = false;
     FRows = 0;
     if (!FReader.Open(path)) {
         FError = FReader.ErrorText();
         return false;
     }
+    FScanning = true;
+    return true;
+}
+
+bool TDatalogReplay::Scan(int64_t maxRows)
+{
+    if (!FScanning)
+        return false;
     TDatalogRow row;
-    while (FReader.Next(row)) {
+    for (int64_t n = 0; n < maxRows; ++n) {
+        if (!FReader.Next(row))
+            return FScanning = false;
         if (FRows++ == 0)
             FStartMs = row.timeMs;
         FEndMs = row.timeMs;
+    }
+    return true;
+}
+
+bool TDatalogReplay::Finish()
+{
+    while (Scan(INT64_MAX)) {
     }
     if (FReader.ReadFailed()) {
         FError = FReader.ErrorText();
@@ -31,6 +55,12 @@ bool TDatalogReplay::Open(const QString& path)
     }
     Seek(FStartMs, 0);
     return true;
+}
+
+double TDatalogReplay::ScanShare() const
+{
+    const qint64 size = FReader.FileSize();
+    return size > 0 ? std::min(1.0, double(FReader.Position()) / double(size)) : 1.0;
 }
 
 QString TDatalogReplay::ErrorText() const

@@ -31,6 +31,14 @@ public:
     // the first row, which the next Advance hands out. False when the file cannot be replayed:
     // ErrorText says why.
     bool Open(const QString& path);
+    // The same in steps, so that a long log does not hold its caller: Begin opens the file
+    // (false: ErrorText says why), each Scan reads up to `maxRows` rows of it and says whether
+    // some are left, and Finish reads what is left and ends as Open does.
+    bool Begin(const QString& path);
+    bool Scan(int64_t maxRows);
+    bool Finish();
+    // How much of the file the scan has read, from 0 to 1.
+    double ScanShare() const;
     QString ErrorText() const;
 
     int64_t Rows() const { return FRows; }
@@ -69,4 +77,5 @@ private:
     int64_t FLastNowMs = 0; // the caller's clock when the position was last moved
     int FSpeed = 1;
     bool FPlaying = false;
+    bool FScanning = false; // between Begin and the end of the file
 };

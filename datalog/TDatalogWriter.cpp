@@ -1,5 +1,12 @@
 #include "datalog/TDatalogWriter.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include "settings/Gettext.h"
 
 TDatalogWriter::~TDatalogWriter()
@@ -95,9 +102,31 @@ void TDatalogWriter::Append(std::string_view text)
     FBuffer.append(text);
 }
 
+bool TDatalogWriter::StillNamed() const
+{
+#ifdef Q_OS_UNIX
+    // A file deleted, or whose folder was deleted, while open takes writes on Unix and keeps
+    // them nowhere: the open file must still be the one its path names.
+    struct stat open {}, named {};
+    if (::fstat(FFile.handle(), &open) != 0
+        || ::stat(QFile::encodeName(FFile.fileName()).constData(), &named) != 0)
+        return false;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+#else
+    // Windows refuses to delete a file that is open for writing, and so its folder.
+    return QFileInfo::exists(FFile.fileName());
+#endif
+}
+
 void TDatalogWriter::Flush(int64_t nowMs)
 {
     FLastFlushMs = nowMs;
+    if (!StillNamed()) {
+        Fail(_("%1 is no longer there: the file or its folder was moved or deleted while "
+               "recording.")
+                 .arg(QDir::toNativeSeparators(FFile.fileName())));
+        return;
+    }
     if (FBuffer.empty())
         return;
     const qint64 written = FFile.write(FBuffer.data(), qint64(FBuffer.size()));

@@ -15,7 +15,8 @@
 // Records telemetry frames into a datalog file. Rows gather in memory and reach the disk when
 // a second has passed since the last write (the caller's clock, so tests step it) or the buffer
 // fills, so a frame costs no disk I/O. The first write error stops the recording: what reached
-// the file stays, nothing more is written, and the error is handed out once.
+// the file stays, nothing more is written, and the error is handed out once. A file that is no
+// longer where it was opened (deleted, or its folder) is such an error, found at the next flush.
 class TDatalogWriter {
 public:
     static constexpr int64_t kFlushIntervalMs = 1000;
@@ -47,6 +48,8 @@ public:
 private:
     void Append(std::string_view text);
     void Flush(int64_t nowMs);
+    // The path the file was opened by still names it.
+    bool StillNamed() const;
     void Fail(const QString& message);
 
     QFile FFile;

@@ -288,7 +288,9 @@ void TControllerProtocol::OnTelemetryFrame(const uint8_t* rxBuf, uint32_t rxCoun
                unsigned(rxCount), 1 + kTelemetrySize);
         return;
     }
+    FHandlingTelemetry = true;
     FTelemetry.HandleFrame(rxBuf, FControllerVersion, FView);
+    FHandlingTelemetry = false;
 }
 
 void TControllerProtocol::OnAnswerFrame(uint8_t type, const uint8_t* payload, uint32_t count)

@@ -92,6 +92,9 @@ public:
     uint32_t StrayAnswers() const { return FStrayAnswers; }
     // Telemetry frames too short to hold a record, dropped, since the start.
     uint32_t ShortFrames() const { return FShortFrames; }
+    // A telemetry frame is being handed to the view: what runs now runs inside the link's
+    // hand-over, where nothing may wait for the user.
+    bool HandlingTelemetry() const { return FHandlingTelemetry; }
     const TResponse& Response() const { return FResponse; }
     const TFrameDecoder& RxDecoder() const { return FRxDecoder; }
     TTelemetryMonitor& Telemetry() { return FTelemetry; }
@@ -130,6 +133,7 @@ private:
     int64_t FDrainUntilMs = 0;             // late answers are drained until then (NowMs)
     uint32_t FStrayAnswers = 0;            // answers dropped as nobody's
     uint32_t FShortFrames = 0;             // telemetry frames dropped as too short
+    bool FHandlingTelemetry = false;
     bool FExchangeBusy = false;            // a SendRequest is waiting
     bool FQueuing = false;                 // SendFrame is queuing the records of one frame
     bool FAbortRequested = false;          // the waiting exchange is to end with -1

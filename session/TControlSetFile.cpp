@@ -1,5 +1,7 @@
 #include "session/TControlSetFile.h"
 
+#include "files/TUserFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -8,6 +10,9 @@
 
 TControlSetFile::TStatus TControlSetFile::Read(const QString& path, CtrlSet& out, QString& error)
 {
+    error = TUserFile::Refusal(path);
+    if (!error.isEmpty())
+        return TStatus::Error;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
@@ -33,6 +38,9 @@ bool TControlSetFile::Write(const QString& path, const CtrlSet& set, QString& er
     // Unbuffered, so that a short write (a full disk, a file size limit) shows in what write
     // returns: a buffered one would be flushed by commit, which takes a short flush for success
     // and puts the truncated file in place of the old one.
+    error = TUserFile::Refusal(path);
+    if (!error.isEmpty())
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error = file.errorString();

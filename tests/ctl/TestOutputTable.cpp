@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -86,6 +87,13 @@ const TOutputRow kRows[] = {
     { "password_10_western", { "load", "--password", "contraseña" }, TOutput::Text, 0, "" },
     { "password_euro", { "load", "--password", "€uro" }, TOutput::Text, 0, "" },
     { "password_empty", { "load", "--password", "" }, TOutput::Text, 0, "" },
+    // A FIFO named as a control-set file: opening it would wait for a writer for good.
+    { "write_from_fifo", { "write", "{fifo}" }, TOutput::Text, 1, "not a regular file" },
+    { "diff_first_fifo", { "diff", "{fifo}", "{tuned}" }, TOutput::Text, 1,
+      "not a regular file" },
+    { "diff_second_fifo", { "diff", "{default}", "{fifo}" }, TOutput::Text, 1,
+      "not a regular file" },
+    { "read_into_fifo", { "read", "-o", "{fifo}" }, TOutput::Text, 1, "not a regular file" },
 };
 
 class CtlOutputTable : public CtlFixture, public ::testing::WithParamInterface<TOutputRow> {
@@ -122,6 +130,7 @@ protected:
             a.replace(QStringLiteral("{dir}"), dir.path());
             a.replace(QStringLiteral("{default}"), Path(QStringLiteral("default.mem")));
             a.replace(QStringLiteral("{tuned}"), Path(QStringLiteral("tuned.mem")));
+            a.replace(QStringLiteral("{fifo}"), Path(QStringLiteral("pipe")));
             out << a;
         }
         return out;
@@ -138,6 +147,7 @@ TEST_P(CtlOutputTable, Row)
     tuned.AperturaPos = 321;
     WriteSetFile(QStringLiteral("default.mem"), Default());
     WriteSetFile(QStringLiteral("tuned.mem"), tuned);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("pipe"))).constData(), 0600), 0);
     const std::unique_ptr<QFile> output = OpenOutput(row.output);
 
     const TCtlRun run = Run(Args(row.args), true, output.get());

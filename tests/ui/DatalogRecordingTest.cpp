@@ -13,10 +13,14 @@
 #include "ui/widgets/TValueBox.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -125,14 +129,30 @@ TEST_F(DatalogRecording, NamesTheCurrentControlSetFile)
     EXPECT_TRUE(named);
 }
 
-// A device that takes no byte stops the recording at its first write, tells the user once,
-// and gives the menu back; the telemetry goes on.
+// A disk that takes no more bytes (a file size limit of 0 stands for it) stops the recording at
+// its first write, tells the user once, after the frame's handling has returned (a box opened
+// inside it would hold every answer of the link), and gives the menu back; the telemetry goes on.
 TEST_F(DatalogRecording, WriteErrorStopsTheRecordingAndIsToldOnce)
 {
     ASSERT_TRUE(RunUntilReceiving());
-    ASSERT_TRUE(FRecorder->Start(QStringLiteral("/dev/full")));
+    bool toldInsideTheHandler = false;
+    FRecorder->ShowError = [this, &toldInsideTheHandler](const QString& message) {
+        toldInsideTheHandler = toldInsideTheHandler || protocol().HandlingTelemetry();
+        FErrors << message;
+    };
+    ASSERT_TRUE(FRecorder->Start(FDir.filePath(QStringLiteral("drive.csv"))));
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
     PumpFor(3000);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+
     ASSERT_EQ(FErrors.size(), 1);
+    EXPECT_FALSE(toldInsideTheHandler);
     EXPECT_TRUE(FErrors[0].startsWith(QStringLiteral("The datalog could not be written:")));
     EXPECT_FALSE(FRecorder->IsRecording());
     EXPECT_FALSE(FRecorder->Indicator()->isVisible());
@@ -141,6 +161,32 @@ TEST_F(DatalogRecording, WriteErrorStopsTheRecordingAndIsToldOnce)
     const uint32_t frames = protocol().Telemetry().FramesHandled();
     ASSERT_TRUE(rig().RunFrames(5));
     EXPECT_GT(protocol().Telemetry().FramesHandled(), frames);
+    FStop->trigger();
+    EXPECT_EQ(FErrors.size(), 1);
+}
+
+// The folder of a recording is deleted while it runs: the rows would go on into a file no one
+// can open, so the recording stops at its next write and says where the file was.
+TEST_F(DatalogRecording, AFolderDeletedWhileRecordingStopsItAndIsTold)
+{
+    ASSERT_TRUE(RunUntilReceiving());
+    const QString folder = FDir.filePath(QStringLiteral("logs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("drive.csv"));
+    ASSERT_TRUE(FRecorder->Start(path));
+    PumpFor(2000);
+    ASSERT_TRUE(FErrors.isEmpty());
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    PumpFor(2000);
+
+    ASSERT_EQ(FErrors.size(), 1);
+    EXPECT_TRUE(FErrors[0].contains(QDir::toNativeSeparators(path))) << FErrors[0].toStdString();
+    EXPECT_TRUE(FErrors[0].contains(QStringLiteral("moved or deleted"))) << FErrors[0].toStdString();
+    EXPECT_FALSE(FRecorder->IsRecording());
+    EXPECT_TRUE(FRecord->isEnabled());
+    const int64_t rows = FRecorder->Writer().Rows();
+    PumpFor(1000);
+    EXPECT_EQ(FRecorder->Writer().Rows(), rows);
     FStop->trigger();
     EXPECT_EQ(FErrors.size(), 1);
 }

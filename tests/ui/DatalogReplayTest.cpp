@@ -16,6 +16,7 @@
 #include "ui/widgets/TValueBox.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QIcon>
@@ -254,4 +255,43 @@ TEST_F(DatalogReplayWindow, PlayButtonFollowsPlayingNotTheTicks)
     EXPECT_TRUE(FReplay->Replay().AtEnd());
     EXPECT_TRUE(shows(QStyle::SP_MediaPlay));
     EXPECT_EQ(changes, 3);
+}
+
+// A long log is read in slices with the window's events between them; the edits stay the
+// user's until the reading ends and the replay starts; Stop while it reads drops the log and
+// leaves the window as it was.
+TEST_F(DatalogReplayWindow, ALongLogIsReadInSlicesWhileTheWindowGoesOn)
+{
+    ASSERT_TRUE(RunUntilReceiving());
+    std::vector<TDatalogRow> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.push_back(MakeRow(i * 50, i));
+    FChosen = FFiles.Write(LogText(rows));
+    FReplay->SetSliceRows(1000);
+
+    FReplayItem->trigger();
+    EXPECT_TRUE(FReplay->IsLoading());
+    EXPECT_FALSE(FReplay->IsReplaying());
+    EXPECT_TRUE(window().EditsEnabled());
+    EXPECT_FALSE(FReplay->PlayAction()->isEnabled());
+    FReplay->StopAction()->trigger();
+    EXPECT_FALSE(FReplay->IsLoading());
+    EXPECT_FALSE(FReplay->Bar()->isVisible());
+
+    FReplayItem->trigger();
+    EXPECT_TRUE(FReplay->Bar()->isVisible());
+    int turns = 0; // the window's turns between two slices
+    while (FReplay->IsLoading() && turns < 100) {
+        ++turns;
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(turns, 4); // the first slice ran in the click
+    const uint32_t frames = protocol().Telemetry().FramesHandled();
+    ASSERT_TRUE(rig().RunFrames(3));
+    EXPECT_GT(protocol().Telemetry().FramesHandled(), frames);
+    ASSERT_TRUE(FReplay->IsReplaying());
+    EXPECT_FALSE(window().EditsEnabled());
+    EXPECT_EQ(FReplay->Replay().Rows(), 5000);
+    EXPECT_EQ(FReplay->Replay().EndMs(), 4999 * 50);
+    EXPECT_TRUE(FErrors.isEmpty());
 }

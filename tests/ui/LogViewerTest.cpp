@@ -8,10 +8,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -285,18 +290,18 @@ TEST_F(LogViewer, ExportsThePlotToPngAndPdf)
 {
     Open(LogText(ThreeRows()));
     const QString png = FFiles.Path(QStringLiteral("view.png"));
-    ASSERT_TRUE(FForm->ExportTo(png));
+    ASSERT_EQ(FForm->ExportTo(png), QString());
     const QImage image(png);
     EXPECT_EQ(image.size(), Plot().size());
 
     const QString pdf = FFiles.Path(QStringLiteral("view.pdf"));
-    ASSERT_TRUE(FForm->ExportTo(pdf));
+    ASSERT_EQ(FForm->ExportTo(pdf), QString());
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));
 
     // A name without a suffix gets ".png"; a folder that is not there is reported.
-    ASSERT_TRUE(FForm->ExportTo(FFiles.Path(QStringLiteral("bare"))));
+    ASSERT_EQ(FForm->ExportTo(FFiles.Path(QStringLiteral("bare"))), QString());
     EXPECT_TRUE(QImage(FFiles.Path(QStringLiteral("bare.png"))).width() > 0);
     QStringList errors;
     FForm->ShowError = [&errors](const QString& message) { errors << message; };
@@ -305,6 +310,60 @@ TEST_F(LogViewer, ExportsThePlotToPngAndPdf)
     FForm->BExportClick();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(nowhere));
+}
+
+// The bytes follow the name's suffix; a suffix that names no format is refused, and nothing is
+// written.
+TEST_F(LogViewer, ExportWritesTheFormatItsSuffixNames)
+{
+    Open(LogText(ThreeRows()));
+    const QString jpg = FFiles.Path(QStringLiteral("view.jpg"));
+    ASSERT_EQ(FForm->ExportTo(jpg), QString());
+    QFile file(jpg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(3).startsWith("\xFF\xD8\xFF")) << "not JPEG";
+    EXPECT_EQ(QImage(jpg).size(), Plot().size());
+
+    const QString text = FFiles.Path(QStringLiteral("view.txt"));
+    const QString error = FForm->ExportTo(text);
+    EXPECT_TRUE(error.contains(QStringLiteral("\"txt\""))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(text));
+}
+
+// The export dialog adds the chosen type's suffix to a name typed without one before it asks
+// about replacing a file: the question names the file that would be replaced.
+TEST_F(LogViewer, ExportDialogAsksAboutTheFileItWouldReplace)
+{
+    Open(LogText(ThreeRows()));
+    const std::unique_ptr<QFileDialog> dialog(FForm->NewExportDialog());
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("png"));
+    for (const QString& filter : dialog->nameFilters()) {
+        dialog->selectNameFilter(filter);
+        emit dialog->filterSelected(filter);
+        if (filter.contains(QStringLiteral("*.pdf")))
+            EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("pdf"));
+        if (filter.contains(QStringLiteral("*.jpg")))
+            EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("jpg"));
+    }
+    dialog->selectNameFilter(dialog->nameFilters().first());
+    emit dialog->filterSelected(dialog->nameFilters().first());
+
+    const QString existing = FFiles.Write("old", QStringLiteral("drive.png"));
+    dialog->setDirectory(QFileInfo(existing).absolutePath());
+    dialog->selectFile(QStringLiteral("drive"));
+    QString question;
+    QTimer::singleShot(0, [&question] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            question = box->text();
+            box->reject();
+        }
+    });
+    dialog->show();
+    static_cast<QDialog*>(dialog.get())->accept(); // the Save button
+    EXPECT_TRUE(question.contains(QStringLiteral("drive.png"))) << question.toStdString();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected); // not replaced: the user said no
+    EXPECT_EQ(dialog->selectedFiles().value(0), existing);
 }
 
 TEST_F(LogViewer, SaysHowManyRowsWereSkippedAndWhy)

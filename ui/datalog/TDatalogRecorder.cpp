@@ -4,6 +4,7 @@
 #include "protocol/TControllerProtocol.h"
 #include "protocol/TFixedTexts.h"
 #include "protocol/TWaitClock.h"
+#include "files/TUserFile.h"
 #include "settings/TOpcionesAvanzadas.h"
 #include "ui/datalog/TToolsMenu.h"
 
@@ -85,6 +86,11 @@ void TDatalogRecorder::DetenerGrabacion1Click()
 bool TDatalogRecorder::Start(const QString& path)
 {
     Stop();
+    const QString refusal = TUserFile::Refusal(path);
+    if (!refusal.isEmpty()) {
+        ShowError(_("Cannot record into %1:\n%2").arg(QDir::toNativeSeparators(path), refusal));
+        return false;
+    }
     const bool opened = FWriter.Open(path, QDateTime::currentDateTimeUtc(), NowMs(), SetFileName(),
                                      &FControlSet.Device());
     FShownSecond = -1;
@@ -139,7 +145,7 @@ void TDatalogRecorder::RecordFrame(bool hasLambdaSim)
     FWriter.Frame(FProtocol.Telemetry().Record(), now, FControlSet.Device().AperturaPos,
                   hasLambdaSim);
     FWriter.Tick(now);
-    CheckFailure();
+    CheckFailure(tlAfterHandler);
     if (FWriter.ElapsedMs(now) / 1000 != FShownSecond)
         ShowState();
 }
@@ -151,14 +157,22 @@ void TDatalogRecorder::Tick()
     ShowState();
 }
 
-void TDatalogRecorder::CheckFailure()
+void TDatalogRecorder::CheckFailure(TTell when)
 {
     const QString error = FWriter.TakeError();
     if (error.isEmpty())
         return;
     FTimer.stop();
     ShowState();
-    ShowError(error);
+    if (when == tlNow) {
+        ShowError(error);
+        return;
+    }
+    // A failure found while a frame is recorded is found inside the link's hand-over: a box
+    // opened there would hold the hand-over, and with it every answer, until it is closed. It
+    // opens once the handler has returned.
+    QMetaObject::invokeMethod(
+        this, [this, error] { ShowError(error); }, Qt::QueuedConnection);
 }
 
 void TDatalogRecorder::ShowState()

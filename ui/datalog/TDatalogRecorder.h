@@ -22,7 +22,8 @@ class TToolsMenu;
 // before, and while recording its record is written as the window showed it, with the device
 // copy's control position. It sees only the live frames: a log replayed meanwhile is shown
 // behind it and is not recorded again. The status bar shows the time recorded and the frames; a write error
-// stops the recording and is told once.
+// (a full disk, the file or its folder deleted) stops the recording and is told once, after the
+// frame's handling has returned.
 class TDatalogRecorder : public QObject, public TTelemetryView {
     Q_OBJECT
 public:
@@ -77,7 +78,9 @@ private:
     void RecordFrame(bool hasLambdaSim);
     void Tick();
     void ShowState();
-    void CheckFailure();
+    enum TTell { tlNow, tlAfterHandler };
+    // Stops the timer and tells a write error, now or once the frame's handling has returned.
+    void CheckFailure(TTell when = tlNow);
 
     TToolsMenu& FMenu;
     TControllerProtocol& FProtocol;

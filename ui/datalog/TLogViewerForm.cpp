@@ -2,6 +2,7 @@
 
 #include "datalog/TDatalogColumns.h"
 #include "datalog/TDatalogReader.h"
+#include "ui/datalog/TPlotExport.h"
 #include "settings/TComponentTranslator.h"
 #include "ui/datalog/TLogPlot.h"
 
@@ -85,10 +86,8 @@ TLogViewerForm::TLogViewerForm(QWidget* parent)
     FSlices.setInterval(0);
     connect(&FSlices, &QTimer::timeout, this, &TLogViewerForm::LoadSlice);
     ChooseExportFile = [this] {
-        const QFileInfo log(FPath);
-        return QFileDialog::getSaveFileName(
-            this, _("Export the view"), log.dir().filePath(log.completeBaseName() + QStringLiteral(".png")),
-            _("PNG image (*.png);;PDF document (*.pdf)"));
+        const std::unique_ptr<QFileDialog> dialog(NewExportDialog());
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
     };
     ShowError = [this](const QString& message) {
         QMessageBox::critical(this, windowTitle(), message);
@@ -331,12 +330,33 @@ void TLogViewerForm::BShowAllClick()
     FPlot->ShowAll();
 }
 
-bool TLogViewerForm::ExportTo(const QString& path)
+QFileDialog* TLogViewerForm::NewExportDialog()
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QStringLiteral("pdf"))
-        return FPlot->savePdf(path);
-    return FPlot->savePng(suffix.isEmpty() ? path + QStringLiteral(".png") : path);
+    const QFileInfo log(FPath);
+    auto* dialog = new QFileDialog(this, _("Export the view"),
+                                   log.dir().filePath(log.completeBaseName()
+                                                      + QStringLiteral(".png")));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList filters = { _("PNG image (*.png)"), _("JPEG image (*.jpg *.jpeg)"),
+                                  _("PDF document (*.pdf)") };
+    const QStringList suffixes = { QStringLiteral("png"), QStringLiteral("jpg"),
+                                   QStringLiteral("pdf") };
+    dialog->setNameFilters(filters);
+    dialog->setDefaultSuffix(suffixes[0]);
+    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, filters, suffixes](const QString& f) {
+        dialog->setDefaultSuffix(suffixes.value(filters.indexOf(f), suffixes[0]));
+    });
+    return dialog;
+}
+
+QString TLogViewerForm::ExportTo(const QString& path)
+{
+    const QString target =
+        QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".png") : path;
+    QString error;
+    if (TPlotExport::Write(*FPlot, target, error))
+        return {};
+    return _("Cannot write file %1:\n%2").arg(QDir::toNativeSeparators(target), error);
 }
 
 void TLogViewerForm::BExportClick()
@@ -344,6 +364,7 @@ void TLogViewerForm::BExportClick()
     const QString path = ChooseExportFile();
     if (path.isEmpty())
         return;
-    if (!ExportTo(path))
-        ShowError(_("Cannot write file %1.").arg(QDir::toNativeSeparators(path)));
+    const QString error = ExportTo(path);
+    if (!error.isEmpty())
+        ShowError(error);
 }

@@ -16,6 +16,7 @@ class QProgressBar;
 class QPushButton;
 class TDatalogColumns;
 class TDatalogReader;
+class QFileDialog;
 class TLogPlot;
 
 // The log viewer: a window that plots every channel of one datalog over its whole length
@@ -52,9 +53,13 @@ public:
     QString ControlSetText() const;
     QString SummaryText() const;
 
-    // Writes the view to a PNG or PDF file, by the name's suffix (PNG when it has none).
-    bool ExportTo(const QString& path);
+    // Writes the view to an image or PDF file, by the name's suffix (PNG when it has none);
+    // empty, or why it failed.
+    QString ExportTo(const QString& path);
     void BExportClick();
+    // The export's file dialog: it adds the chosen type's suffix to a name typed without one
+    // before it asks whether to replace a file of that name.
+    QFileDialog* NewExportDialog();
     void BShowAllClick();
 
     // Seams for the export's file dialog and its error box.

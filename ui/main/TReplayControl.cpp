@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -53,6 +54,8 @@ TReplayControl::TReplayControl(TMainForm& window, TToolsMenu& menu)
     setObjectName(QStringLiteral("ReplayControl"));
     FTimer.setInterval(kTickMs);
     connect(&FTimer, &QTimer::timeout, this, &TReplayControl::Tick);
+    FSlices.setInterval(0);
+    connect(&FSlices, &QTimer::timeout, this, &TReplayControl::LoadSlice);
     menu.ReproducirLog1->setEnabled(true);
     connect(menu.ReproducirLog1, &QAction::triggered, this, &TReplayControl::ReproducirLog1Click);
 
@@ -137,14 +140,78 @@ void TReplayControl::ReproducirLog1Click()
 bool TReplayControl::Start(const QString& path)
 {
     Stop();
-    if (!FReplay.Open(path)) {
+    if (!FReplay.Begin(path)) {
         ShowError(_("Cannot open the log %1:\n%2")
                       .arg(QDir::toNativeSeparators(path), FReplay.ErrorText()));
         return false;
     }
     if (!FBar)
         BuildBar();
+    FLoadingPath = path;
+    FLoading = true;
+    return LoadSlice();
+}
+
+bool TReplayControl::LoadSlice()
+{
+    if (!FLoading)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    bool more = true;
+    if (FSliceRows > 0)
+        more = FReplay.Scan(FSliceRows);
+    else
+        while (more && clock.elapsed() < kSliceMs)
+            more = FReplay.Scan(kRowsPerStep);
+    if (!more)
+        return Loaded();
+    ShowLoading();
+    if (!FSlices.isActive())
+        FSlices.start();
+    return true;
+}
+
+void TReplayControl::FinishLoading()
+{
+    if (FLoading)
+        Loaded();
+}
+
+bool TReplayControl::Loaded()
+{
+    FSlices.stop();
+    FLoading = false;
+    if (!FReplay.Finish()) {
+        FBar->hide();
+        ShowError(_("Cannot open the log %1:\n%2")
+                      .arg(QDir::toNativeSeparators(FLoadingPath), FReplay.ErrorText()));
+        return false;
+    }
+    Activate();
+    return true;
+}
+
+void TReplayControl::ShowLoading()
+{
+    EnableBar(false);
+    FSkipped->hide();
+    FTime->setText(_("Reading the log: %1%").arg(int(FReplay.ScanShare() * 100)));
+    FBar->show();
+}
+
+void TReplayControl::EnableBar(bool enabled)
+{
+    FPlay->setEnabled(enabled);
+    for (QAction* speed : FSpeeds)
+        speed->setEnabled(enabled);
+    FSlider->setEnabled(enabled);
+}
+
+void TReplayControl::Activate()
+{
     FActive = true;
+    EnableBar(true);
     SetWindowEditable(false);
     ClearPlots();
     FMonitor.ResetPlotTime();
@@ -166,11 +233,17 @@ bool TReplayControl::Start(const QString& path)
     FReplay.Play(now);
     FTimer.start();
     Tick();
-    return true;
 }
 
 void TReplayControl::Stop()
 {
+    if (FLoading) {
+        // A log still being read in is dropped: the window was never given to it.
+        FSlices.stop();
+        FLoading = false;
+        FBar->hide();
+        return;
+    }
     if (!FActive)
         return;
     FTimer.stop();

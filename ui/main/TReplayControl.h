@@ -41,11 +41,23 @@ public:
 
     TReplayControl(TMainForm& window, TToolsMenu& menu);
 
+    // Rows read between two looks at the clock while a log is read in, and how long one slice
+    // of the reading runs before the window's events have their turn.
+    static constexpr int64_t kRowsPerStep = 2048;
+    static constexpr int kSliceMs = 40;
+
     void ReproducirLog1Click();
     // The same without the file dialog: false after telling why the log cannot be replayed.
+    // The log is read through once for its length in slices, between which the window goes on;
+    // a short log is replaying when this returns, a long one once IsLoading ends.
     bool Start(const QString& path);
     void Stop();
     bool IsReplaying() const { return FActive; }
+    bool IsLoading() const { return FLoading; }
+    // Reads what is left of the log at once.
+    void FinishLoading();
+    // Tests: each slice reads `rows` rows, whatever the time it takes (0: by time).
+    void SetSliceRows(int64_t rows) { FSliceRows = rows; }
     // The timer's handler: shows the rows that fell due and moves the bar on.
     void Tick();
 
@@ -82,6 +94,12 @@ public:
 
 private:
     void BuildBar();
+    // One slice of the reading: false when the log turned out unplayable (told).
+    bool LoadSlice();
+    bool Loaded();
+    void Activate();
+    void ShowLoading();
+    void EnableBar(bool enabled);
     // Whether a call reaches the window: always without a replay, else only the replay's own.
     bool Passes() const { return !FActive || FFeeding; }
     void ShowRow(const TDatalogRow& row);
@@ -97,6 +115,9 @@ private:
     TDatalogReplay FReplay;
     TTelemetryMonitor FMonitor; // the replay's telemetry handling: its record and plot time
     QTimer FTimer;
+    QTimer FSlices; // the reading in of a log
+    int64_t FSliceRows = 0;
+    QString FLoadingPath;
     QToolBar* FBar = nullptr;
     QLabel* FMarker = nullptr;
     QAction* FPlay = nullptr;
@@ -110,6 +131,7 @@ private:
     std::vector<std::pair<QAction*, bool>> FEditActions;
     std::vector<std::pair<QWidget*, bool>> FEditWidgets;
     bool FActive = false;
+    bool FLoading = false;
     bool FFeeding = false; // a replayed frame is being shown
     std::optional<bool> FShownPlaying; // the state the play/pause icon shows
 };
