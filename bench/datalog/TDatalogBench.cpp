@@ -6,17 +6,21 @@
 // so far (run one benchmark alone, --benchmark_filter=LoadDay, for the load's own peak).
 #include "datalog/TDatalogColumns.h"
 #include "datalog/TDatalogReader.h"
+#include "datalog/TDatalogReplay.h"
 #include "sim/TSimDriveLog.h"
 #include "ui/datalog/TLogPlot.h"
 #include "ui/datalog/TLogViewerForm.h"
+#include "ui/main/TReplayControl.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -111,6 +115,35 @@ static void BM_ViewerOpenDay(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ViewerOpenDay)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "Replay log…" on the day: the log is read through once for its length in steps of rows,
+// between which the window has its turn (a slice runs steps for up to its time budget). The
+// time is the whole reading; longest_step_ms is what one step holds the window's thread beyond
+// the slice's budget.
+static void BM_ReplayReadDay(benchmark::State& state)
+{
+    const QString& path = DayLog();
+    double longest = 0;
+    int64_t steps = 0;
+    for (auto _ : state) {
+        TDatalogReplay replay;
+        if (!replay.Begin(path))
+            state.SkipWithError("the log does not open");
+        steps = 0;
+        for (bool more = true; more; ++steps) {
+            QElapsedTimer step;
+            step.start();
+            more = replay.Scan(TReplayControl::kRowsPerStep);
+            longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+        }
+        if (!replay.Finish())
+            state.SkipWithError("the log does not replay");
+    }
+    state.counters["steps"] = double(steps);
+    state.counters["longest_step_ms"] = longest;
+    state.counters["slice_budget_ms"] = TReplayControl::kSliceMs;
+}
+BENCHMARK(BM_ReplayReadDay)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One step of a drag: the time moves by a hundredth of the view, every channel is decimated
 // anew and the window redrawn. Argument 0: the whole day in view; 1: one hour.
