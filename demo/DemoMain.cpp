@@ -8,6 +8,8 @@
 #include "ui/main/TApplicationStart.h"
 #include "ui/datalog/TToolsMenu.h"
 #include "ui/main/TFirstPaintReport.h"
+#include "ui/main/TMainForm.h"
+#include "ui/main/TReplayControl.h"
 #include "ui/main/TWindowSet.h"
 #include "ui/memory/TMemProtForm.h"
 #include "ui/memory/TMemoryOps.h"
@@ -83,6 +85,10 @@ int main(int argc, char** argv)
             {QStringLiteral("protect"), [&windows] { windows.MemProtForm().exec(); }},
             {QStringLiteral("viewlog"), [tools, file] { tools->ViewLog(file); }},
             {QStringLiteral("compare"), [tools, file] { tools->CompareWithFile(file); }},
+            {QStringLiteral("replay"), [&main, file] {
+                 if (auto* replay = main.findChild<TReplayControl*>())
+                     replay->Start(file);
+             }},
         };
         if (const auto open = openers.find(dialog); open != openers.end()) {
             // Once the controller has told its version and its control set has been read, so the

@@ -195,6 +195,10 @@ bool TReplayControl::Loaded()
 void TReplayControl::ShowLoading()
 {
     EnableBar(false);
+    if (FShownPlaying != false) {
+        FShownPlaying = false;
+        FPlay->setIcon(FBar->style()->standardIcon(QStyle::SP_MediaPlay));
+    }
     FSkipped->hide();
     FTime->setText(_("Reading the log: %1%").arg(int(FReplay.ScanShare() * 100)));
     FBar->show();
