@@ -3,11 +3,14 @@
 #include "tests/ui/MainWindowFixture.h"
 
 #include "datalog/TDatalogReader.h"
+#include "protocol/TCommandCodes.h"
+#include "session/TControlSetFile.h"
 #include "tests/datalog/DatalogFiles.h"
 #include "ui/datalog/TDatalogRecorder.h"
 #include "ui/main/TLiveMonitor.h"
 #include "ui/main/TMainActions.h"
 #include "ui/main/TReplayControl.h"
+#include "ui/memory/TMemoryOps.h"
 #include "ui/widgets/TAngularGauge.h"
 #include "ui/widgets/TLed.h"
 #include "ui/widgets/TLedBar.h"
@@ -294,4 +297,45 @@ TEST_F(DatalogReplayWindow, ALongLogIsReadInSlicesWhileTheWindowGoesOn)
     EXPECT_EQ(FReplay->Replay().Rows(), 5000);
     EXPECT_EQ(FReplay->Replay().EndMs(), 4999 * 50);
     EXPECT_TRUE(FErrors.isEmpty());
+}
+
+// Open chosen while a long log is still read in: the file dialog is up while the reading ends
+// and the replay locks the window. The file picked then is a change made from the window during
+// the replay, and must not reach the controller.
+TEST_F(DatalogReplayWindow, AFileOpenedWhileALogIsReadInIsNotWrittenDuringTheReplay)
+{
+    ASSERT_TRUE(RunUntilReceiving());
+    std::vector<TDatalogRow> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.push_back(MakeRow(i * 50, i));
+    FChosen = FFiles.Write(LogText(rows));
+    FReplay->SetSliceRows(1000);
+    const CtrlSet held = HeldByController();
+    CtrlSet file = held;
+    file.AperturaPos = uint16_t(held.AperturaPos ^ 0x40);
+    const QString setPath = FFiles.Path(QStringLiteral("other.mem"));
+    QString error;
+    ASSERT_TRUE(TControlSetFile::Write(setPath, file, error)) << error.toStdString();
+
+    FReplayItem->trigger();
+    ASSERT_TRUE(FReplay->IsLoading());
+    ASSERT_TRUE(window().Actions().BMemOpen->isEnabled()); // the window is the user's still
+    const int writes = controller().CommandsReceived(cmdWriteSet);
+    bool replayingWhenChosen = false;
+    // The file dialog runs the window's events while the user looks for the file.
+    window().MemoryOps().ChooseOpenFile = [&](const QString&) {
+        for (int turn = 0; turn < 100 && FReplay->IsLoading(); ++turn)
+            QCoreApplication::processEvents();
+        replayingWhenChosen = FReplay->IsReplaying();
+        return setPath;
+    };
+    window().Actions().BMemOpen->trigger();
+    ASSERT_TRUE(replayingWhenChosen);
+    PumpFor(1000);
+
+    ASSERT_TRUE(FReplay->IsReplaying());
+    EXPECT_TRUE(window().EditsLocked());
+    EXPECT_EQ(controller().CommandsReceived(cmdWriteSet), writes)
+        << "the file's set was written while the replay locked the window";
+    EXPECT_EQ(HeldByController(), held);
 }
