@@ -3,6 +3,7 @@
 #include "tests/ui/MainWindowFixture.h"
 
 #include "datalog/TDatalogReader.h"
+#include "protocol/TCommandCodes.h"
 #include "session/TControlSetFile.h"
 #include "ui/datalog/TDatalogRecorder.h"
 #include "ui/main/TLiveMonitor.h"
@@ -189,6 +190,38 @@ TEST_F(DatalogRecording, AFolderDeletedWhileRecordingStopsItAndIsTold)
     EXPECT_EQ(FRecorder->Writer().Rows(), rows);
     FStop->trigger();
     EXPECT_EQ(FErrors.size(), 1);
+}
+
+// The folder is deleted while a read waits for a slow answer: the failure is found at a flush
+// inside that wait. A box opened there holds the exchange below it until it is closed, so the
+// answer that came in time, while the box was up, would be taken for no answer. The box waits
+// until no exchange does.
+TEST_F(DatalogRecording, AFailureFoundWhileARequestWaitsIsToldAfterTheExchange)
+{
+    ASSERT_TRUE(RunUntilReceiving());
+    const QString folder = FDir.filePath(QStringLiteral("logs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(FRecorder->Start(QDir(folder).filePath(QStringLiteral("drive.csv"))));
+    PumpFor(1500);
+    ASSERT_TRUE(FErrors.isEmpty());
+    bool toldDuringTheExchange = false;
+    FRecorder->ShowError = [this, &toldDuringTheExchange](const QString& message) {
+        toldDuringTheExchange = toldDuringTheExchange || protocol().ExchangeBusy();
+        FErrors << message;
+        PumpFor(2000); // the user reads the box for two seconds
+    };
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    // Answered after 1200 ms, within the 1600 ms the read waits: a flush falls in between.
+    controller().SetCommandFault(cmdReadSet, TSimController::cmfAnswerLate, 1200);
+    const bool read = window().MemoryOps().BMemLoadClick();
+    controller().SetCommandFault(cmdReadSet, TSimController::cmfNone);
+    PumpFor(500);
+
+    ASSERT_EQ(FErrors.size(), 1);
+    EXPECT_FALSE(toldDuringTheExchange);
+    EXPECT_TRUE(read) << "the read was answered in time, but was taken for unanswered";
+    EXPECT_FALSE(FRecorder->IsRecording());
 }
 
 TEST_F(DatalogRecording, AFolderThatDoesNotExistIsToldAtStart)
