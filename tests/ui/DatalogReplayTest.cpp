@@ -260,9 +260,8 @@ TEST_F(DatalogReplayWindow, PlayButtonFollowsPlayingNotTheTicks)
     EXPECT_EQ(changes, 3);
 }
 
-// A long log is read in slices with the window's events between them; the edits stay the
-// user's until the reading ends and the replay starts; Stop while it reads drops the log and
-// leaves the window as it was.
+// A long log is read in slices with the window's events between them, the edits locked from
+// the start; Stop while it reads drops the log and gives the window back.
 TEST_F(DatalogReplayWindow, ALongLogIsReadInSlicesWhileTheWindowGoesOn)
 {
     ASSERT_TRUE(RunUntilReceiving());
@@ -275,11 +274,12 @@ TEST_F(DatalogReplayWindow, ALongLogIsReadInSlicesWhileTheWindowGoesOn)
     FReplayItem->trigger();
     EXPECT_TRUE(FReplay->IsLoading());
     EXPECT_FALSE(FReplay->IsReplaying());
-    EXPECT_TRUE(window().EditsEnabled());
+    EXPECT_FALSE(window().EditsEnabled());
     EXPECT_FALSE(FReplay->PlayAction()->isEnabled());
     FReplay->StopAction()->trigger();
     EXPECT_FALSE(FReplay->IsLoading());
     EXPECT_FALSE(FReplay->Bar()->isVisible());
+    EXPECT_TRUE(window().EditsEnabled());
 
     FReplayItem->trigger();
     EXPECT_TRUE(FReplay->Bar()->isVisible());
@@ -299,10 +299,9 @@ TEST_F(DatalogReplayWindow, ALongLogIsReadInSlicesWhileTheWindowGoesOn)
     EXPECT_TRUE(FErrors.isEmpty());
 }
 
-// Open chosen while a long log is still read in: the file dialog is up while the reading ends
-// and the replay locks the window. The file picked then is a change made from the window during
-// the replay, and must not reach the controller.
-TEST_F(DatalogReplayWindow, AFileOpenedWhileALogIsReadInIsNotWrittenDuringTheReplay)
+// Open chosen while a long log is still read in: the window is locked from the moment the
+// replay starts reading, so no file can be opened, and nothing written, under the replay.
+TEST_F(DatalogReplayWindow, NoFileIsOpenedWhileALogIsReadIn)
 {
     ASSERT_TRUE(RunUntilReceiving());
     std::vector<TDatalogRow> rows;
@@ -319,18 +318,15 @@ TEST_F(DatalogReplayWindow, AFileOpenedWhileALogIsReadInIsNotWrittenDuringTheRep
 
     FReplayItem->trigger();
     ASSERT_TRUE(FReplay->IsLoading());
-    ASSERT_TRUE(window().Actions().BMemOpen->isEnabled()); // the window is the user's still
+    EXPECT_FALSE(window().Actions().BMemOpen->isEnabled());
     const int writes = controller().CommandsReceived(cmdWriteSet);
-    bool replayingWhenChosen = false;
-    // The file dialog runs the window's events while the user looks for the file.
+    bool asked = false;
     window().MemoryOps().ChooseOpenFile = [&](const QString&) {
-        for (int turn = 0; turn < 100 && FReplay->IsLoading(); ++turn)
-            QCoreApplication::processEvents();
-        replayingWhenChosen = FReplay->IsReplaying();
+        asked = true;
         return setPath;
     };
     window().Actions().BMemOpen->trigger();
-    ASSERT_TRUE(replayingWhenChosen);
+    EXPECT_FALSE(asked);
     PumpFor(1000);
 
     ASSERT_TRUE(FReplay->IsReplaying());

@@ -168,11 +168,24 @@ void TDatalogRecorder::CheckFailure(TTell when)
         ShowError(error);
         return;
     }
-    // A failure found while a frame is recorded is found inside the link's hand-over: a box
-    // opened there would hold the hand-over, and with it every answer, until it is closed. It
-    // opens once the handler has returned.
+    // A failure found while a frame is recorded is found inside the link's hand-over, often
+    // inside an exchange's wait too: a box opened there would hold the hand-over, or the wait,
+    // until it is closed, and an answer that came meanwhile would be taken for none. It opens
+    // once the handler has returned and no exchange waits.
+    TellLater(error);
+}
+
+void TDatalogRecorder::TellLater(const QString& error)
+{
     QMetaObject::invokeMethod(
-        this, [this, error] { ShowError(error); }, Qt::QueuedConnection);
+        this,
+        [this, error] {
+            if (FProtocol.ExchangeBusy() || FProtocol.HandlingTelemetry())
+                TellLater(error);
+            else
+                ShowError(error);
+        },
+        Qt::QueuedConnection);
 }
 
 void TDatalogRecorder::ShowState()

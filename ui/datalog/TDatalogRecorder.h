@@ -81,6 +81,8 @@ private:
     enum TTell { tlNow, tlAfterHandler };
     // Stops the timer and tells a write error, now or once the frame's handling has returned.
     void CheckFailure(TTell when = tlNow);
+    // Shows `error` once the frame's handling has returned and no exchange waits.
+    void TellLater(const QString& error);
 
     TToolsMenu& FMenu;
     TControllerProtocol& FProtocol;

@@ -149,6 +149,9 @@ bool TReplayControl::Start(const QString& path)
         BuildBar();
     FLoadingPath = path;
     FLoading = true;
+    // Locked from now: an edit or a file opened while the log is read in would reach the
+    // controller under the replay.
+    SetWindowEditable(false);
     return LoadSlice();
 }
 
@@ -184,6 +187,7 @@ bool TReplayControl::Loaded()
     FLoading = false;
     if (!FReplay.Finish()) {
         FBar->hide();
+        SetWindowEditable(true);
         ShowError(_("Cannot open the log %1:\n%2")
                       .arg(QDir::toNativeSeparators(FLoadingPath), FReplay.ErrorText()));
         return false;
@@ -216,7 +220,6 @@ void TReplayControl::Activate()
 {
     FActive = true;
     EnableBar(true);
-    SetWindowEditable(false);
     ClearPlots();
     FMonitor.ResetPlotTime();
     FWindow.Supervision().SetShownTelemetry(&FMonitor);
@@ -246,6 +249,7 @@ void TReplayControl::Stop()
         FSlices.stop();
         FLoading = false;
         FBar->hide();
+        SetWindowEditable(true);
         return;
     }
     if (!FActive)

@@ -48,8 +48,9 @@ public:
 
     void ReproducirLog1Click();
     // The same without the file dialog: false after telling why the log cannot be replayed.
-    // The log is read through once for its length in slices, between which the window goes on;
-    // a short log is replaying when this returns, a long one once IsLoading ends.
+    // The log is read through once for its length in slices, between which the window goes on
+    // with its edits already locked; a short log is replaying when this returns, a long one
+    // once IsLoading ends.
     bool Start(const QString& path);
     void Stop();
     bool IsReplaying() const { return FActive; }
