@@ -53,6 +53,9 @@ TOpenOutcome TFuzzTransport::Open(uint8_t& epIn, uint8_t& epOut)
 void TFuzzTransport::Close()
 {
     FOpen = false;
+    // The link withdraws the records no exchange waits on when it loses the adapter, and the
+    // harness queues none that an exchange waits on: none of them is sent after the reopen.
+    FQueued.clear();
 }
 
 bool TFuzzTransport::VendorRequest(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue,
