@@ -29,25 +29,26 @@ namespace {
 constexpr int kMaxBatches = 64;
 constexpr int kMaxTicksPerBatch = 64;
 
-// What the decoder must have handed on: the number of telemetry frames, the record of the
-// last one and the last answer.
+// What the decoder must have handed on: the telemetry frames long enough to hold a record (a
+// shorter one is dropped), the record of the last one, the short frames, and the answers, all
+// of them stray since no request waits here.
 class TExpected : public TFrameSink {
 public:
     uint32_t telemetryFrames = 0;
+    uint32_t shortFrames = 0;
+    uint32_t answers = 0;
     TTelemetry lastRecord;
-    TResponse lastAnswer;
 
-    void OnTelemetryFrame(const uint8_t* rxBuf, uint32_t) override
+    void OnTelemetryFrame(const uint8_t* rxBuf, uint32_t rxCount) override
     {
+        if (rxCount < 1 + kTelemetrySize) {
+            ++shortFrames;
+            return;
+        }
         ++telemetryFrames;
         lastRecord = TTelemetry::FromBytes(rxBuf + 1);
     }
-    void OnAnswerFrame(uint8_t type, const uint8_t* payload, uint32_t count) override
-    {
-        lastAnswer.RespType = type;
-        std::memcpy(lastAnswer.RespData, payload, count);
-        lastAnswer.RespLen = int32_t(count);
-    }
+    void OnAnswerFrame(uint8_t, const uint8_t*, uint32_t) override { ++answers; }
 };
 
 bool IsNumber(QLatin1String text)
@@ -153,10 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (expected.lastRecord.RequestFlags & rfReloadSet)
             FUZZ_CHECK(telemetry.ReloadRequest());
     }
+    FUZZ_CHECK(protocol.ShortFrames() == expected.shortFrames);
+    // An answer nobody asked for completes nothing: it is counted and dropped.
+    FUZZ_CHECK(protocol.StrayAnswers() == expected.answers);
     const TResponse& answer = protocol.Response();
-    FUZZ_CHECK(answer.RespType == expected.lastAnswer.RespType);
-    FUZZ_CHECK(answer.RespLen == expected.lastAnswer.RespLen);
-    FUZZ_CHECK(std::memcmp(answer.RespData, expected.lastAnswer.RespData,
-                           size_t(answer.RespLen)) == 0);
+    FUZZ_CHECK(answer.RespType == 0 && answer.RespLen == 0 && !answer.RespReady);
     return 0;
 }
