@@ -1,7 +1,7 @@
 // Opening a control-set file with no controller: the memory operations' open command reads the
 // file the input makes, puts it in the working copy as unsent edits and the three configuration
 // dialogs show it. Any file of 48 bytes is a control set; whatever values it holds, showing them
-// must change neither copy, and a file of another size must change nothing. Saving the values
+// must change neither copy, and a file of another size is told and changes nothing. Saving the values
 // on screen and opening the file again gives the same bytes.
 
 #include "../support/FuzzCheck.h"
@@ -99,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     w.displays.version = size > 0 ? uint16_t(data[0] | (size > 1 ? data[1] << 8 : 0)) : 0;
 
     w.chosen = w.file.Write(data, size);
+    const int errorsBefore = w.fileErrors;
     w.ops.BMemOpenClick();
-    FUZZ_CHECK(w.fileErrors == 0);
+    // A file of another size is told as no control-set file, once.
+    FUZZ_CHECK(w.fileErrors - errorsBefore == (size != kCtrlSetSize ? 1 : 0));
     FUZZ_CHECK(!w.controlSet.PendingSend());
     if (size != kCtrlSetSize) {
         FUZZ_CHECK(w.controlSet.Device() == before && w.controlSet.Working() == before);
