@@ -12,7 +12,11 @@
 #include <exception>
 #include <iostream>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
+#endif
 #include <unistd.h>
 
 namespace {
@@ -234,7 +238,11 @@ bool TKorvelComm::TakeHandover()
 
 void TKorvelComm::Execute()
 {
+#ifdef _WIN32
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+#else
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), tpTimeCritical);
+#endif
     for (;;) {
         TLinkCommand cmd;
         const bool got = FQueue.Wait(cmd, [this] { return FStopRequested.load(); });

@@ -6,9 +6,33 @@
 #include <QFileInfo>
 
 #include <clocale>
+#ifdef BREVON_OWN_CATALOGS
+#include "settings/TCatalogShelf.h"
+#include <QLocale>
+#else
 #include <libintl.h>
+#endif
 
 namespace {
+
+#ifdef BREVON_OWN_CATALOGS
+// Where there is no libintl (Windows), the program's own catalog reader stands in for the few
+// gettext calls below, with the same behaviour: LANGUAGE chooses the language, and setting the
+// text domain again makes the catalogs be looked up anew.
+const char* textdomain(const char* domain)
+{
+    return TCatalogShelf::Instance().TextDomain(domain);
+}
+void bindtextdomain(const char* domain, const char* dir)
+{
+    TCatalogShelf::Instance().Bind(domain, QFile::decodeName(dir));
+}
+void bind_textdomain_codeset(const char*, const char*) {}
+const char* dgettext(const char* domain, const char* msgid)
+{
+    return TCatalogShelf::Instance().Translate(domain, msgid);
+}
+#endif
 
 constexpr const char* kLanguageVariable = "LANGUAGE";
 constexpr const char* kLanguageNamesFile = "languagecodes.mo";
@@ -27,6 +51,12 @@ QByteArray EnvironmentLanguage()
         if (!value.isEmpty())
             return value;
     }
+#ifdef Q_OS_WIN
+    // Windows sets none of them: its user's display language, "es-AR" as "es_AR".
+    QStringList languages = QLocale::system().uiLanguages();
+    if (!languages.isEmpty())
+        return languages.first().replace(u'-', u'_').toUtf8();
+#endif
     return {};
 }
 
@@ -90,7 +120,9 @@ TGettext::~TGettext()
         qputenv(kLanguageVariable, savedLanguage_);
     else
         qunsetenv(kLanguageVariable);
+#ifdef LC_MESSAGES
     setlocale(LC_MESSAGES, savedMessagesLocale_.constData());
+#endif
     textdomain(savedTextDomain_.constData()); // also drops the cached translations
 }
 
@@ -100,6 +132,10 @@ TGettext::~TGettext()
 // built into glibc from 2.35), so that LANGUAGE alone chooses the language.
 void TGettext::PrepareMessagesLocale()
 {
+#ifndef LC_MESSAGES
+    // Windows has no LC_MESSAGES, and the catalogs follow LANGUAGE alone.
+    return;
+#else
     const char* current = setlocale(LC_MESSAGES, nullptr);
     savedMessagesLocale_ = current != nullptr ? current : "C";
     if (!IsCLocaleName(current) || !IsCLocaleName(setlocale(LC_MESSAGES, "")))
@@ -108,6 +144,7 @@ void TGettext::PrepareMessagesLocale()
         if (setlocale(LC_MESSAGES, name) != nullptr)
             return;
     }
+#endif
 }
 
 QString TGettext::LocaleDir() const

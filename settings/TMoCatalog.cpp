@@ -87,3 +87,9 @@ QString TMoCatalog::Translate(const QString& msgid) const
     const auto it = entries_.constFind(msgid.toUtf8());
     return it == entries_.constEnd() ? msgid : QString::fromUtf8(*it);
 }
+
+const QByteArray* TMoCatalog::Find(const QByteArray& msgid) const
+{
+    const auto it = entries_.constFind(msgid);
+    return it == entries_.constEnd() ? nullptr : &*it;
+}

@@ -17,6 +17,8 @@ public:
 
     // The translation of `msgid`, or `msgid` itself when the catalog has none.
     QString Translate(const QString& msgid) const;
+    // The translation of `msgid` in UTF-8, or null when the catalog has none.
+    const QByteArray* Find(const QByteArray& msgid) const;
 
     // The message ids that have a translation (the catalog header excluded).
     QList<QByteArray> MessageIds() const { return entries_.keys(); }

@@ -14,8 +14,10 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -538,6 +540,8 @@ TEST_F(LinkEngine, TicksRunOnTheTimerWhenNotDrivenByHand)
 
 } // namespace
 
+#ifndef _WIN32
+// The priority of the link thread as Linux shows it in /proc.
 namespace {
 
 // The nice values of this process's threads, from /proc.
@@ -571,3 +575,4 @@ TEST_F(LinkEngine, ThreadAsksForTheHighestPriorityAndRunsEitherWay)
     const std::vector<int> nice = ThreadNiceValues();
     EXPECT_EQ(std::count(nice.begin(), nice.end(), -20), granted == 0 ? 1 : 0);
 }
+#endif

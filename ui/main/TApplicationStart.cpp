@@ -1,5 +1,7 @@
 #include "ui/main/TApplicationStart.h"
 
+#include "ui/main/TIcons.h"
+
 #include "protocol/TFixedTexts.h"
 #include "settings/TComponentTranslator.h"
 #include "ui/main/TWindowSet.h"
@@ -33,7 +35,7 @@ int TApplicationStart::Run(QApplication& app)
         QApplication::setApplicationName(QLatin1String(TFixedTexts::AppTitle));
         TWindowSet windows(FTransports);
         // The icon's resources are registered by the main window.
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brevon.svg")));
+        QApplication::setWindowIcon(TIcons::Named("brevon"));
         if (OnWindowsCreated)
             OnWindowsCreated(windows);
         windows.MainForm().show();

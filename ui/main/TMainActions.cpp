@@ -1,5 +1,7 @@
 #include "ui/main/TMainActions.h"
 
+#include "ui/main/TIcons.h"
+
 #include "ui/widgets/TLed.h"
 
 #include <QAction>
@@ -17,7 +19,7 @@ namespace {
 
 QIcon Image(const char* name)
 {
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+    return TIcons::Named(name);
 }
 
 QMenu* AddMenu(QMenuBar& bar, const char* name, const char* caption)

@@ -16,8 +16,6 @@
 #include <QScopeGuard>
 #include <QWidget>
 
-#include <libintl.h>
-
 #include "settings/Gettext.h"
 
 namespace {
@@ -28,7 +26,7 @@ QString RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
-    dialog.setNameFilter(QString::fromUtf8(gettext("Memory files (*.mem)")));
+    dialog.setNameFilter(_("Memory files (*.mem)"));
     dialog.setDefaultSuffix(QStringLiteral("mem"));
     if (!current.isEmpty())
         dialog.selectFile(current);
@@ -160,7 +158,7 @@ void TMemoryOps::BMemChargeClick()
         },
         &outcome);
     if (outcome == TLoadMemory::TOutcome::KeptRefusing)
-        ShowLoadRefused(QString::fromUtf8(gettext("The controller refused to load its memory.")));
+        ShowLoadRefused(_("The controller refused to load its memory."));
 }
 
 void TMemoryOps::ProtegerMemClick()
@@ -185,12 +183,12 @@ void TMemoryOps::BMemOpenClick()
                           .arg(kCtrlSetSize));
         return;
     case TControllerSession::TFileResult::Unreadable:
-        ShowFileError(QString::fromUtf8(gettext("Cannot open file %1:\n%2")).arg(path, error));
+        ShowFileError(_("Cannot open file %1:\n%2").arg(path, error));
         return;
     case TControllerSession::TFileResult::NotAccepted:
         ShowUnsentMarker();
-        ShowFileError(QString::fromUtf8(gettext("The controller did not accept the control set "
-                                                "of file %1. It was not made the current file."))
+        ShowFileError(_("The controller did not accept the control set "
+                                                "of file %1. It was not made the current file.")
                           .arg(path));
         return;
     case TControllerSession::TFileResult::Opened:
@@ -235,7 +233,7 @@ bool TMemoryOps::SaveTo(const QString& path, TSaveChoice choice)
     QString error;
     if (FSession.SaveFile(path, choice, error))
         return true;
-    ShowFileError(QString::fromUtf8(gettext("Cannot write file %1:\n%2")).arg(path, error));
+    ShowFileError(_("Cannot write file %1:\n%2").arg(path, error));
     return false;
 }
 
