@@ -513,11 +513,11 @@ TEST_F(WinUsbRoad, ReopenAfterALossReleasesTheFirstOpenOnce)
     ASSERT_EQ(link->Phase(), phPoll);
     EXPECT_EQ(link->Backend(), beWinUsb);
     EXPECT_GT(fake.sets.made, setsBefore);
+    EXPECT_EQ(nextStack->Attempts(), 0) << "the next stack was never needed";
 
     link.reset();
     EXPECT_TRUE(fake.AllReleased());
     EXPECT_EQ(fake.StrayReleases(), 0);
-    EXPECT_EQ(nextStack->Attempts(), 0) << "the next stack was never needed";
 }
 
 // The transport alone: a second close releases nothing, the primitives of a closed transport
