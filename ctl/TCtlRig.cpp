@@ -2,7 +2,7 @@
 
 #include "demo/TSimClock.h"
 #include "link/TKorvelComm.h"
-#include "link/TLibusbTransport.h"
+#include "link/UsbTransports.h"
 #include "session/TControllerSession.h"
 #include "sim/TSimAdapter.h"
 #include "sim/TSimController.h"
@@ -14,10 +14,8 @@ class THardwareRig : public TCtlRig {
 public:
     THardwareRig()
     {
-        TKorvelComm::TTransports transports;
-        transports.push_back(std::make_unique<TLibusbTransport>());
         FSession = std::make_unique<TControllerSession>(
-            std::make_unique<TKorvelComm>(std::move(transports)));
+            std::make_unique<TKorvelComm>(MakeUsbTransports()));
     }
     TControllerSession& Session() override { return *FSession; }
 

@@ -1,11 +1,15 @@
 #include "settings/TOpcionesAvanzadas.h"
 
+#ifdef _WIN32
+#include "settings/TRegistryOptionsStore.h"
+#endif
+
 #include <QtEndian>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
+#include <vector>
 
 namespace {
 
@@ -25,17 +29,6 @@ constexpr const char* kDefaultPathSalida = "M:\\RUVEZIZA\\ES_OUT\\";
 constexpr int kSerialCommSize = 4;
 constexpr int32_t kSerialCommMax = 23;
 
-// A stored value's bytes, whatever type the store gives it back as; nothing when it is missing.
-std::optional<QByteArray> StoredBytes(const QSettings& store, const char* name)
-{
-    const QVariant value = store.value(QLatin1StringView(name));
-    if (!value.isValid())
-        return std::nullopt;
-    if (value.typeId() == QMetaType::QByteArray)
-        return value.toByteArray();
-    return value.toString().toLocal8Bit();
-}
-
 // What a 256-byte field keeps of `bytes`: up to the first zero byte, at most 255 bytes.
 QByteArray FieldText(const QByteArray& bytes)
 {
@@ -45,36 +38,112 @@ QByteArray FieldText(const QByteArray& bytes)
 }
 
 // The stored form of a text: the text, then zero bytes up to 256.
-QByteArray FieldBytes(const QByteArray& text)
+std::vector<uint8_t> FieldBytes(const QByteArray& text)
 {
-    QByteArray field(TOpcionesAvanzadas::kTextFieldSize, '\0');
+    std::vector<uint8_t> field(TOpcionesAvanzadas::kTextFieldSize, 0);
     std::memcpy(field.data(), text.constData(), static_cast<size_t>(text.size()));
     return field;
 }
 
-bool ReadText(const QSettings& store, const char* name, QByteArray& field)
+bool ReadText(TOptionsKey& key, const char* name, QByteArray& field)
 {
-    const std::optional<QByteArray> bytes = StoredBytes(store, name);
-    if (!bytes || bytes->size() > TOpcionesAvanzadas::kTextFieldSize)
+    std::vector<uint8_t> bytes;
+    if (!key.Query(name, bytes, TOpcionesAvanzadas::kTextFieldSize))
         return false;
-    field = FieldText(*bytes);
+    field = FieldText(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                 static_cast<qsizetype>(bytes.size())));
     return true;
 }
 
-bool ReadSerialComm(const QSettings& store, int32_t& value)
+bool ReadSerialComm(TOptionsKey& key, int32_t& value)
 {
-    const std::optional<QByteArray> bytes = StoredBytes(store, kSerialCommName);
-    if (!bytes || bytes->size() > kSerialCommSize)
+    std::vector<uint8_t> bytes;
+    if (!key.Query(kSerialCommName, bytes, kSerialCommSize))
         return false;
     std::array<uchar, kSerialCommSize> littleEndian{};
-    std::memcpy(littleEndian.data(), bytes->constData(), static_cast<size_t>(bytes->size()));
+    std::memcpy(littleEndian.data(), bytes.data(), bytes.size());
     value = qFromLittleEndian<int32_t>(littleEndian.data());
     return true;
+}
+
+// The options group of a QSettings store; a group without any value is a key not created yet.
+class TSettingsKey : public TOptionsKey {
+public:
+    explicit TSettingsKey(std::unique_ptr<QSettings> settings)
+        : settings_(std::move(settings))
+    {
+    }
+    ~TSettingsKey() override { settings_->sync(); } // the result is not examined
+
+    bool Query(const char* name, std::vector<uint8_t>& bytes, size_t capacity) override
+    {
+        const QVariant value = settings_->value(QLatin1StringView(name));
+        if (!value.isValid())
+            return false;
+        // The bytes whatever type the store gives the value back as.
+        const QByteArray stored = value.typeId() == QMetaType::QByteArray
+            ? value.toByteArray()
+            : value.toString().toLocal8Bit();
+        if (static_cast<size_t>(stored.size()) > capacity)
+            return false;
+        bytes.assign(stored.constBegin(), stored.constEnd());
+        return true;
+    }
+
+    void Set(const char* name, TType /*type*/, const std::vector<uint8_t>& bytes) override
+    {
+        settings_->setValue(QLatin1StringView(name),
+                            QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                       static_cast<qsizetype>(bytes.size())));
+    }
+
+private:
+    std::unique_ptr<QSettings> settings_;
+};
+
+class TSettingsOptionsStore : public TOptionsStore {
+public:
+    TSettingsOptionsStore(QString fileName, QSettings::Format format)
+        : fileName_(std::move(fileName))
+        , format_(format)
+    {
+    }
+
+    std::unique_ptr<TOptionsKey> Open(TAccess access, bool& created) override
+    {
+        auto settings = fileName_.isEmpty()
+            ? std::make_unique<QSettings>(QString::fromLatin1(kOrganisation),
+                                          QString::fromLatin1(kApplication))
+            : std::make_unique<QSettings>(fileName_, format_);
+        settings->beginGroup(QLatin1StringView(kGroup));
+        const bool usable = access == TAccess::QueryAndSet
+            ? settings->status() == QSettings::NoError
+            : settings->isWritable();
+        if (!usable)
+            return nullptr;
+        created = settings->childKeys().isEmpty();
+        return std::make_unique<TSettingsKey>(std::move(settings));
+    }
+
+private:
+    QString fileName_;
+    QSettings::Format format_;
+};
+
+// The per-user store of the four options on this platform.
+std::unique_ptr<TOptionsStore> PerUserStore()
+{
+#ifdef _WIN32
+    return std::make_unique<TRegistryOptionsStore>();
+#else
+    return std::make_unique<TSettingsOptionsStore>(QString(), QSettings::NativeFormat);
+#endif
 }
 
 } // namespace
 
 TOpcionesAvanzadas::TOpcionesAvanzadas()
+    : store_(PerUserStore())
 {
     LoadOptions();
 }
@@ -82,18 +151,30 @@ TOpcionesAvanzadas::TOpcionesAvanzadas()
 TOpcionesAvanzadas::TOpcionesAvanzadas(const QString& fileName, QSettings::Format format)
     : fileName_(fileName)
     , format_(format)
+    , store_(std::make_unique<TSettingsOptionsStore>(fileName, format))
 {
     LoadOptions();
 }
 
-std::unique_ptr<QSettings> TOpcionesAvanzadas::OpenStore(const char* group) const
+TOpcionesAvanzadas::TOpcionesAvanzadas(std::unique_ptr<TOptionsStore> store,
+                                       const QString& fileName, QSettings::Format format)
+    : fileName_(fileName)
+    , format_(fileName.isEmpty() ? QSettings::NativeFormat : format)
+    , store_(std::move(store))
 {
-    auto store = fileName_.isEmpty()
+    LoadOptions();
+}
+
+TOpcionesAvanzadas::~TOpcionesAvanzadas() = default;
+
+std::unique_ptr<QSettings> TOpcionesAvanzadas::OpenSettings(const char* group) const
+{
+    auto settings = fileName_.isEmpty()
         ? std::make_unique<QSettings>(QString::fromLatin1(kOrganisation),
                                       QString::fromLatin1(kApplication))
         : std::make_unique<QSettings>(fileName_, format_);
-    store->beginGroup(QLatin1StringView(group));
-    return store;
+    settings->beginGroup(QLatin1StringView(group));
+    return settings;
 }
 
 void TOpcionesAvanzadas::SetDefaults()
@@ -108,21 +189,22 @@ void TOpcionesAvanzadas::LoadOptions()
 {
     SetDefaults();
     datalogFolder_ =
-        OpenStore(kDatalogGroup)->value(QLatin1StringView(kDatalogFolderName)).toString();
+        OpenSettings(kDatalogGroup)->value(QLatin1StringView(kDatalogFolderName)).toString();
     {
-        const std::unique_ptr<QSettings> store = OpenStore(kGroup);
-        if (store->status() == QSettings::NoError) {
-            if (store->childKeys().isEmpty()) {
+        bool created = false;
+        if (const std::unique_ptr<TOptionsKey> key =
+                store_->Open(TOptionsStore::TAccess::QueryAndSet, created)) {
+            if (created) {
                 // First run: the options are created with their defaults.
                 CheckSerialComm();
-                WriteOptionValues(*store);
+                WriteOptionValues(*key);
                 return;
             }
             // Reading stops at the first value that is missing or too large.
-            ReadText(*store, kPathEntradaName, pathEntrada_)
-                && ReadText(*store, kPathSalidaName, pathSalida_)
-                && ReadSerialComm(*store, serialComm_)
-                && ReadText(*store, kLangCodeName, langCode_);
+            ReadText(*key, kPathEntradaName, pathEntrada_)
+                && ReadText(*key, kPathSalidaName, pathSalida_)
+                && ReadSerialComm(*key, serialComm_)
+                && ReadText(*key, kLangCodeName, langCode_);
         }
     }
     if (CheckSerialComm())
@@ -139,22 +221,21 @@ bool TOpcionesAvanzadas::CheckSerialComm()
 
 void TOpcionesAvanzadas::SaveOptions()
 {
-    const std::unique_ptr<QSettings> store = OpenStore(kGroup);
-    if (!store->isWritable())
-        return;
-    WriteOptionValues(*store);
+    bool created = false;
+    if (const std::unique_ptr<TOptionsKey> key =
+            store_->Open(TOptionsStore::TAccess::SetOnly, created))
+        WriteOptionValues(*key);
 }
 
-void TOpcionesAvanzadas::WriteOptionValues(QSettings& store) const
+// The four values in their order; the results of the writes are not examined.
+void TOpcionesAvanzadas::WriteOptionValues(TOptionsKey& key) const
 {
-    std::array<uchar, kSerialCommSize> serialComm{};
+    std::vector<uint8_t> serialComm(kSerialCommSize, 0);
     qToLittleEndian<int32_t>(serialComm_, serialComm.data());
-    store.setValue(QLatin1StringView(kPathEntradaName), FieldBytes(pathEntrada_));
-    store.setValue(QLatin1StringView(kPathSalidaName), FieldBytes(pathSalida_));
-    store.setValue(QLatin1StringView(kSerialCommName),
-                   QByteArray(reinterpret_cast<const char*>(serialComm.data()), kSerialCommSize));
-    store.setValue(QLatin1StringView(kLangCodeName), FieldBytes(langCode_));
-    store.sync(); // the results are not examined: a failed write is lost
+    key.Set(kPathEntradaName, TOptionsKey::TType::Text, FieldBytes(pathEntrada_));
+    key.Set(kPathSalidaName, TOptionsKey::TType::Text, FieldBytes(pathSalida_));
+    key.Set(kSerialCommName, TOptionsKey::TType::Binary, serialComm);
+    key.Set(kLangCodeName, TOptionsKey::TType::Text, FieldBytes(langCode_));
 }
 
 void TOpcionesAvanzadas::SetLangCode(const QString& code)
@@ -167,7 +248,7 @@ void TOpcionesAvanzadas::SetLangCode(const QString& code)
 void TOpcionesAvanzadas::SetDatalogFolder(const QString& folder)
 {
     datalogFolder_ = folder;
-    const std::unique_ptr<QSettings> store = OpenStore(kDatalogGroup);
+    const std::unique_ptr<QSettings> store = OpenSettings(kDatalogGroup);
     if (!store->isWritable())
         return;
     store->setValue(QLatin1StringView(kDatalogFolderName), folder);

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include <map>
 #include <ostream>
 
@@ -239,10 +243,25 @@ TEST(TOpcionesAvanzadas, ThePerUserStoreIsKorvelBrevon)
     TOpcionesAvanzadas options;
     options.SetLangCode(QStringLiteral("en"));
 
+#ifdef Q_OS_WIN
+    // On Windows the options are the registry key's own values: LangCode a REG_SZ of 256 bytes.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Korvel\\Brevon\\OpcionesAvanzadas", 0,
+                            KEY_QUERY_VALUE, &key),
+              ERROR_SUCCESS);
+    QByteArray value(512, '\0');
+    DWORD type = 0;
+    DWORD size = DWORD(value.size());
+    EXPECT_EQ(RegQueryValueExA(key, "LangCode", nullptr, &type,
+                               reinterpret_cast<BYTE*>(value.data()), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(type, DWORD(REG_SZ));
+    EXPECT_EQ(value.left(qsizetype(size)), Field("en"));
+#else
     QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Brevon"));
     settings.beginGroup(QStringLiteral("OpcionesAvanzadas"));
     EXPECT_EQ(settings.value(QStringLiteral("LangCode")).toByteArray(), Field("en"));
-#ifndef Q_OS_WIN
     // Outside Windows the per-user store is a file below the folder set above.
     EXPECT_TRUE(settings.fileName().startsWith(dir.path())) << settings.fileName().toStdString();
 #endif

@@ -1,4 +1,4 @@
-#include "link/TLibusbTransport.h"
+#include "link/UsbTransports.h"
 #include "protocol/TFixedTexts.h"
 #include "settings/Gettext.h"
 #include "settings/TProgramStart.h"
@@ -16,10 +16,6 @@ int main(int argc, char** argv)
     if (program.Finished())
         return program.ExitCode();
     QApplication app(argc, argv);
-    TApplicationStart start([] {
-        TKorvelComm::TTransports transports;
-        transports.push_back(std::make_unique<TLibusbTransport>());
-        return transports;
-    });
+    TApplicationStart start(&MakeUsbTransports);
     return start.Run(app);
 }
