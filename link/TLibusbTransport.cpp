@@ -9,6 +9,17 @@
 
 namespace {
 
+// An adapter this program may not open: on Linux, one this user has no access to; on Windows,
+// one that has no WinUSB driver bound to it, which libusb cannot open at all.
+bool Refused(int error)
+{
+#ifdef _WIN32
+    if (error == LIBUSB_ERROR_NOT_SUPPORTED || error == LIBUSB_ERROR_NOT_FOUND)
+        return true;
+#endif
+    return error == LIBUSB_ERROR_ACCESS;
+}
+
 // The adapter has one configuration with one interface, one alternate setting and two
 // endpoints; anything else is another device wearing the same ids.
 bool HasAdapterShape(const libusb_config_descriptor& config)
@@ -71,8 +82,7 @@ TOpenOutcome TLibusbTransport::Open(uint8_t& epIn, uint8_t& epOut)
             break;
         }
         FHandle = nullptr;
-        outcome = error == LIBUSB_ERROR_ACCESS ? TOpenOutcome::AccessDenied
-                                               : TOpenOutcome::OpenFailed;
+        outcome = Refused(error) ? TOpenOutcome::AccessDenied : TOpenOutcome::OpenFailed;
         LogOpenError(productId, libusb_get_bus_number(device),
                      libusb_get_device_address(device), error);
         break; // like an open by ids: the first device with the first ids that match

@@ -6,6 +6,7 @@
 #include "protocol/TWaitClock.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
@@ -237,6 +238,19 @@ void TControllerProtocol::Pause(int ms)
     QCoreApplication::processEvents();
     if (ms <= 0)
         return;
+#ifdef Q_OS_WIN
+    // On Windows' event dispatcher a wait for more events inside a timer's handler was seen
+    // never to wake for the timer started here (under Wine), which would hang the pause: it
+    // looks at the clock between short sleeps instead.
+    QDeadlineTimer end(ms, Qt::PreciseTimer);
+    QPointer<TControllerProtocol> self(this);
+    while (!end.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(end.remainingTime()));
+        if (!self)
+            return;
+        QThread::msleep(1);
+    }
+#else
     // The thread sleeps until an event comes or the time is up, rather than waking every few
     // milliseconds to look: the timer's own event ends the last wait.
     QTimer end;
@@ -245,6 +259,7 @@ void TControllerProtocol::Pause(int ms)
     end.start(ms);
     while (end.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+#endif
 }
 
 void TControllerProtocol::TimerRxFtTimer()

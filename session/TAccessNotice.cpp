@@ -21,7 +21,23 @@ QString TAccessNotice::SourceRule()
 
 QString TAccessNotice::Text()
 {
+#ifdef _WIN32
+    return DriverText();
+#else
     return Text(RuleFolders(), SourceRule());
+#endif
+}
+
+QString TAccessNotice::DriverText()
+{
+    return _("The KORVEL-CONNECT adapter is plugged in, but its driver is not installed, so "
+             "Brevon cannot open it.")
+        + QStringLiteral("\n\n")
+        + _("Brevon installs no driver. Bind Windows' WinUSB driver to the adapter once, with "
+            "the driver package of its maker or a tool such as Zadig, then unplug the adapter "
+            "and plug it in again.")
+        + QStringLiteral("\n\n")
+        + _("Brevon keeps looking for the adapter and connects as soon as it may open it.");
 }
 
 QString TAccessNotice::Text(const QStringList& ruleFolders, const QString& sourceRule)

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // The notice shown when the KORVEL-CONNECT adapter is plugged in but this user may not open
-// it, with the fix that fits this machine: where the adapter's udev rule is installed (the
+// it (on Windows: has no driver bound to it), with the fix that fits this machine: where the adapter's udev rule is installed (the
 // package puts it there), a re-plug and a session at the seat; where it is not, the commands
 // that install it from the source tree and reload the rules.
 class TAccessNotice {
@@ -17,8 +17,10 @@ public:
     // otherwise its path within any Brevon source tree.
     static QString SourceRule();
 
-    // The notice for this machine.
+    // The notice for this machine: on Windows, where an adapter refused is one without a
+    // driver, DriverText.
     static QString Text();
+    static QString DriverText();
     // The notice when the rule is looked for in `ruleFolders` and, missing, is to be installed
     // from `sourceRule`.
     static QString Text(const QStringList& ruleFolders, const QString& sourceRule);

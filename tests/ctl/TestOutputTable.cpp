@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -42,6 +44,7 @@ QString Reason(int error)
 }
 
 const TOutputRow kRows[] = {
+#ifndef _WIN32 // /dev/full and pipes whose reader has gone are Unix's
     // Every command's output into a full disk.
     { "help_full", { "--help" }, TOutput::DiskFull, 1, "No space left on device" },
     { "info_full", { "info" }, TOutput::DiskFull, 1, "No space left on device" },
@@ -61,6 +64,7 @@ const TOutputRow kRows[] = {
     { "monitor_closed_pipe", { "monitor" }, TOutput::ClosedPipe, 1, "Broken pipe", 2000 },
     { "monitor_csv_closed_pipe", { "monitor", "--csv", "--duration", "600" },
       TOutput::ClosedPipe, 1, "Broken pipe", 1000 },
+#endif
     // Options whose value means nothing.
     { "output_empty", { "read", "-o", "" }, TOutput::Text, 2, "output file name is empty" },
     { "output_empty_long", { "read", "--output=" }, TOutput::Text, 2,
@@ -87,6 +91,7 @@ const TOutputRow kRows[] = {
     { "password_10_western", { "load", "--password", "contraseña" }, TOutput::Text, 0, "" },
     { "password_euro", { "load", "--password", "€uro" }, TOutput::Text, 0, "" },
     { "password_empty", { "load", "--password", "" }, TOutput::Text, 0, "" },
+#ifndef _WIN32
     // A FIFO named as a control-set file: opening it would wait for a writer for good.
     { "write_from_fifo", { "write", "{fifo}" }, TOutput::Text, 1, "not a regular file" },
     { "diff_first_fifo", { "diff", "{fifo}", "{tuned}" }, TOutput::Text, 1,
@@ -94,12 +99,15 @@ const TOutputRow kRows[] = {
     { "diff_second_fifo", { "diff", "{default}", "{fifo}" }, TOutput::Text, 1,
       "not a regular file" },
     { "read_into_fifo", { "read", "-o", "{fifo}" }, TOutput::Text, 1, "not a regular file" },
+#endif
 };
 
 class CtlOutputTable : public CtlFixture, public ::testing::WithParamInterface<TOutputRow> {
 protected:
+#ifndef _WIN32
     static void SetUpTestSuite() { FOldPipe = std::signal(SIGPIPE, SIG_IGN); }
     static void TearDownTestSuite() { std::signal(SIGPIPE, FOldPipe); }
+#endif
 
     // The device the row's output goes to; null for a string.
     std::unique_ptr<QFile> OpenOutput(TOutput output)
@@ -113,10 +121,12 @@ protected:
             EXPECT_TRUE(file->open(QIODevice::WriteOnly));
             break;
         case TOutput::ClosedPipe: {
+#ifndef _WIN32
             int fds[2];
             EXPECT_EQ(::pipe(fds), 0);
             ::close(fds[0]);
             EXPECT_TRUE(file->open(fds[1], QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+#endif
             break;
         }
         }
@@ -137,7 +147,9 @@ protected:
     }
 
 private:
+#ifndef _WIN32
     static inline void (*FOldPipe)(int) = SIG_DFL;
+#endif
 };
 
 TEST_P(CtlOutputTable, Row)
@@ -147,7 +159,9 @@ TEST_P(CtlOutputTable, Row)
     tuned.AperturaPos = 321;
     WriteSetFile(QStringLiteral("default.mem"), Default());
     WriteSetFile(QStringLiteral("tuned.mem"), tuned);
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("pipe"))).constData(), 0600), 0);
+#endif
     const std::unique_ptr<QFile> output = OpenOutput(row.output);
 
     const TCtlRun run = Run(Args(row.args), true, output.get());

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -97,6 +99,7 @@ TEST(DatalogWriter, WritesToDiskOncePerSecond)
     EXPECT_EQ(ReadAll(path, reader).size(), 21u);
 }
 
+#ifndef _WIN32 // /dev/full
 // A full device: the recording stops at the first flush, says so once, and takes no more rows.
 TEST(DatalogWriter, FullDeviceStopsTheRecordingAndIsReportedOnce)
 {
@@ -115,6 +118,7 @@ TEST(DatalogWriter, FullDeviceStopsTheRecordingAndIsReportedOnce)
     EXPECT_EQ(writer.Rows(), 1);
     EXPECT_TRUE(writer.TakeError().isEmpty());
 }
+#endif
 
 TEST(DatalogWriter, FolderThatCannotHoldTheFileFailsAtOpen)
 {
@@ -126,6 +130,7 @@ TEST(DatalogWriter, FolderThatCannotHoldTheFileFailsAtOpen)
     EXPECT_FALSE(writer.TakeError().isEmpty());
 }
 
+#ifndef _WIN32 // the file size limit is Unix's
 // The disk fills in the middle of a recording (a file size limit stands for it): the rows
 // written before stay whole and readable, with no damaged row at the end.
 TEST(DatalogWriter, DiskFullingMidwayKeepsTheWholeRowsWrittenBefore)
@@ -160,3 +165,4 @@ TEST(DatalogWriter, DiskFullingMidwayKeepsTheWholeRowsWrittenBefore)
     EXPECT_EQ(ReadAll(path, reader).size(), 20u);
     EXPECT_EQ(reader.SkippedRows(), 0);
 }
+#endif

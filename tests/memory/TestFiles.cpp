@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -244,6 +246,7 @@ TEST_F(Files, SaveWithoutCurrentFileRunsSaveAsAndCancelWritesNothing)
     EXPECT_EQ(controlSet.Working().AperturaPos, 222);
 }
 
+#ifndef _WIN32
 // Runs `f` while no file of the process may grow beyond `bytes`: writes fail for real, the
 // way a full disk makes them fail, whoever runs the test.
 void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& f)
@@ -258,6 +261,7 @@ void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& f)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
 }
+#endif
 
 TEST_F(Files, FailuresNameTheFileAndChangeNothing)
 {
@@ -276,6 +280,7 @@ TEST_F(Files, FailuresNameTheFileAndChangeNothing)
     EXPECT_EQ(memory->CurrentFile(), saveChoice);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevon [car.mem]"));
 
+#ifndef _WIN32 // the file size limit that stands for a full disk is Unix's
     // A save that fails while writing leaves the previous file whole, byte for byte, by save
     // as and by save alike.
     const QString good = Path("good.mem");
@@ -294,6 +299,7 @@ TEST_F(Files, FailuresNameTheFileAndChangeNothing)
     EXPECT_EQ(ReadBytes(good), previous);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("good.mem") })
         << "no half-written file is left beside it";
+#endif
 }
 
 } // namespace

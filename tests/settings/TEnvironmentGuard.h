@@ -15,7 +15,9 @@ public:
     using TVariables = std::map<std::string, QByteArray>;
 
     TEnvironmentGuard()
+#ifdef LC_MESSAGES
         : messagesLocale_(std::setlocale(LC_MESSAGES, nullptr))
+#endif
     {
         for (const char* name : kNames) {
             if (qEnvironmentVariableIsSet(name))
@@ -28,7 +30,9 @@ public:
         Clear();
         for (const auto& [name, value] : saved_)
             qputenv(name.c_str(), value);
+#ifdef LC_MESSAGES
         std::setlocale(LC_MESSAGES, messagesLocale_.c_str());
+#endif
     }
 
     TEnvironmentGuard(const TEnvironmentGuard&) = delete;
@@ -41,8 +45,10 @@ public:
         Clear();
         for (const auto& [name, value] : variables)
             qputenv(name.c_str(), value);
+#ifdef LC_MESSAGES // Windows has none: the catalogs follow the variables alone
         if (std::setlocale(LC_MESSAGES, "") == nullptr)
             std::setlocale(LC_MESSAGES, "C");
+#endif
     }
 
 private:

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#ifndef _WIN32
 #include <libintl.h>
+#endif
 #include <ostream>
 #include <string>
 
@@ -178,8 +180,10 @@ TEST_P(TGettextSwitch, ChoosingALanguageTakesEffectAtOnce)
     gettext.UseLanguage(QStringLiteral("es"));
     EXPECT_EQ(Tr("Volt's"), QStringLiteral("Voltios"));
     EXPECT_EQ(TGettext::Translate(QStringLiteral("Load Memory")), QStringLiteral("Cargar memoria"));
+#ifndef _WIN32
     // A plain gettext() call uses the domain "default" too.
     EXPECT_STREQ(::gettext("Load Memory"), "Cargar memoria");
+#endif
 
     // A language without a catalog shows the texts as written.
     gettext.UseLanguage(QStringLiteral("pt"));
@@ -257,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "Volt's"}),
     [](const testing::TestParamInfo<TEnvironmentRow>& info) { return info.param.name; });
 
+#ifndef _WIN32 // libintl's text domain and the LC_MESSAGES locale
 TEST_F(TGettextTest, PutsTheTextDomainLanguageAndLocaleBackWhenDestroyed)
 {
     for (const bool languageSet : {true, false}) {
@@ -276,6 +281,7 @@ TEST_F(TGettextTest, PutsTheTextDomainLanguageAndLocaleBackWhenDestroyed)
         EXPECT_EQ(Tr("Load Memory"), QStringLiteral("Load Memory"));
     }
 }
+#endif
 
 TEST_F(TGettextTest, TranslatesListsThroughADomain)
 {
