@@ -2,7 +2,7 @@
 # Makes what a Windows user downloads, from build/win64 (scripts/windows/build.sh first):
 #   build/win64/dist/Brevon-<version>-win64.zip          the portable programs
 #   build/win64/dist/Brevon-<version>-win64-setup.exe    the installer (NSIS)
-# Both hold the programs, every DLL they import (followed through the import tables of the
+# Both hold the programs, the windows' font (Liberation Sans), every DLL they import (followed through the import tables of the
 # programs and of the Qt plugins they load), the plugins, the catalogs, a README, LICENSE.txt
 # and the licence texts of the bundled libraries. Then, under Wine, the installer installs
 # silently, the installed demo starts and draws its window, and the uninstaller leaves nothing
@@ -26,6 +26,7 @@ cp "$toolkit/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$toolkit/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 cp "$toolkit/plugins/imageformats/qjpeg.dll" "$stage/imageformats/"
 cp -r "$build/locale" "$stage/locale"
+cp -r "$build/fonts" "$stage/fonts"
 
 # Every DLL imported, found among the toolkit's and the compiler's, until none is missing;
 # the system's own (KERNEL32, USER32, ...) are not found there and stay out.
@@ -56,6 +57,7 @@ crlf /usr/share/doc/libqcustomplot2.1-qt6/copyright "$stage/licenses/QCustomPlot
 crlf /usr/share/doc/libusb-1.0-0/copyright "$stage/licenses/libusb-1.0.26.txt"
 crlf /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/GCC-runtime.txt"
 crlf /usr/share/doc/mingw-w64-common/copyright "$stage/licenses/mingw-w64-winpthreads.txt"
+crlf /usr/share/doc/fonts-liberation2/copyright "$stage/licenses/Liberation-fonts.txt"
 
 (cd "$out" && rm -f "$name.zip" && zip -qr9 "$name.zip" "$name")
 
