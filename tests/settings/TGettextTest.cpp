@@ -3,6 +3,7 @@
 #include "tests/settings/TEnvironmentGuard.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -224,6 +225,14 @@ TEST_P(TGettextEnvironment, AnEmptyCodeGivesTheEnvironmentsLanguage)
     const TEnvironmentRow& row = GetParam();
     TEnvironmentGuard::Start(row.variables);
     TGettext gettext(kCatalogs);
+#ifdef _WIN32
+    if (row.variables.empty()) {
+        // Windows sets none of the variables: its user's display language is the language.
+        EXPECT_EQ(gettext.GetCurrentLanguage(),
+                  QLocale::system().uiLanguages().value(0).replace(u'-', u'_'));
+        return;
+    }
+#endif
 
     // As made, and at start-up with an empty stored code.
     EXPECT_EQ(gettext.GetCurrentLanguage(), QString::fromUtf8(row.currentLanguage));

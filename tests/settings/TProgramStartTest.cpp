@@ -144,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      { "brevon: cannot write the log file /nonexistent-folder/brevon.log: No "
                        "such file or directory" } },
+#ifndef _WIN32 // the system's words for a folder opened as a file
         OptionCase { "LogIntoAFolder",
                      { "--log", "/" },
                      "C",
@@ -151,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                      TProgramStart::kUsageError,
                      {},
                      { "cannot write the log file /: Is a directory" } },
+#endif
         OptionCase { "ListLanguages", { "--list-languages" }, "C", true, 0,
                      { "en\tEnglish\nes\tEspañol\n" }, {} },
         OptionCase { "NothingRuns", {}, "C", false, 0, {}, {} }),
@@ -186,7 +188,10 @@ TEST(ProgramStart, LogIsAppendedToTheFile)
     }
     QFile log(file);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    // Lines end as the system's text files do (CRLF on Windows).
+    const QStringList lines = QString::fromUtf8(log.readAll())
+                                  .remove(u'\r')
+                                  .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("earlier run"));
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" warning brevon.link: a warning for the log")))
