@@ -161,3 +161,22 @@ TEST_F(LoadMemory, UnpluggedAdapterShowsTheFailureAndEnds)
 }
 
 } // namespace
+
+namespace {
+
+// Shown again, the dialog shows no result of the attempt before and cannot be closed with OK
+// until its own attempt has run: an event that comes first (a key, a test's answer) would
+// otherwise take the last result for this one.
+TEST_F(LoadMemory, ShownAgainTheDialogWaitsForItsOwnAttempt)
+{
+    ASSERT_TRUE(ReachReceiving());
+    AnswerDialogs({});
+    memory->BMemChargeClick();
+    ASSERT_EQ(progressShowed, "ok");
+    loadProg->show(); // no event has been handled yet: its attempt has not started
+    EXPECT_FALSE(loadProg->OKBtn()->isEnabled());
+    EXPECT_FALSE(loadProg->LLoadingOk()->isVisibleTo(loadProg));
+    loadProg->hide();
+}
+
+} // namespace

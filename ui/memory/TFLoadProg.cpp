@@ -76,6 +76,13 @@ void TFLoadProg::reject()
 void TFLoadProg::showEvent(QShowEvent* event)
 {
     FCancelled = false;
+    // Until the attempt has run, the dialog shows no result of an earlier one and cannot be
+    // closed with OK: events that come before the attempt starts find it waiting.
+    FLLoading->show();
+    FLLoadingOk->hide();
+    FLLoadingFailed->hide();
+    FOKBtn->setEnabled(false);
+    FCancelBtn->setEnabled(true);
     QDialog::showEvent(event);
     // The attempt starts once the dialog is on screen.
     QTimer::singleShot(0, this, [this] { FormActivate(); });
