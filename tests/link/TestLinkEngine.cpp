@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <condition_variable>
 #include <fstream>
-#include <latch>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -430,26 +431,50 @@ TEST_F(LinkEngine, FaultInHandlerIsReportedAndTheLinkSearchesAgain)
     EXPECT_EQ(transport->Opens(), 2);
 }
 
+// A gate one thread opens and others wait at. On a mutex and a condition variable rather than
+// std::latch, whose wait in MinGW's libstdc++ 12 was seen to miss its count-down under Wine.
+class TGate {
+public:
+    void Open()
+    {
+        {
+            std::lock_guard lock(FLock);
+            FOpen = true;
+        }
+        FOpened.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock lock(FLock);
+        FOpened.wait(lock, [this] { return FOpen; });
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FOpened;
+    bool FOpen = false;
+};
+
 TEST_F(LinkEngine, DestructionWaitsForTheRunningHandler)
 {
     OpenAndPoll();
     const int infos = adapter->Counters().info;
     // The next primitive holds the link thread inside its transfer until the test lets it go.
-    std::latch inTransfer(1);
-    std::latch letGo(1);
+    TGate inTransfer;
+    TGate letGo;
     std::atomic<int> held { 0 };
     transport->SetDelayClock([&](int) {
         if (held.fetch_add(1) == 0) {
-            inTransfer.count_down();
-            letGo.wait();
+            inTransfer.Open();
+            letGo.Wait();
         }
     });
     transport->SetDelayMs(1);
     link->Tick();
-    inTransfer.wait(); // the handler is in a transfer
+    inTransfer.Wait(); // the handler is in a transfer
     // Let go from another thread, which mostly gets to run only once the destruction has begun;
     // either way the handler's request must be complete when the link is gone.
-    std::thread release([&] { letGo.count_down(); });
+    std::thread release([&] { letGo.Open(); });
     link.reset();
     release.join();
     // The information request the handler was making went through before the link ended.

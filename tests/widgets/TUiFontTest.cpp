@@ -20,6 +20,11 @@ TEST(UiFont, IsLiberationSansAtElevenPixelsInBothWeights)
     EXPECT_TRUE(QFontInfo(bold).bold());
     // Digits 0.556 of the size wide in both weights, the widths the layout's value boxes were
     // sized for: "65535" takes 31 of a value box's 33 pixels.
+#ifdef _WIN32
+    constexpr double kTolerance = 0.7; // Windows' font engine advances by whole pixels
+#else
+    constexpr double kTolerance = 0.2;
+#endif
     for (const QFont& f : {regular, bold})
-        EXPECT_NEAR(QFontMetricsF(f).horizontalAdvance(QStringLiteral("65535")), 30.6, 0.2);
+        EXPECT_NEAR(QFontMetricsF(f).horizontalAdvance(QStringLiteral("65535")), 30.6, kTolerance);
 }
