@@ -61,7 +61,9 @@ bool ReadSerialComm(TOptionsKey& key, int32_t& value)
     if (!key.Query(kSerialCommName, bytes, kSerialCommSize))
         return false;
     std::array<uchar, kSerialCommSize> littleEndian{};
-    std::memcpy(littleEndian.data(), bytes.data(), bytes.size());
+    // An empty value has no bytes to copy (and no buffer to copy them from).
+    if (!bytes.empty())
+        std::memcpy(littleEndian.data(), bytes.data(), bytes.size());
     value = qFromLittleEndian<int32_t>(littleEndian.data());
     return true;
 }
