@@ -16,6 +16,7 @@ file(GLOB_RECURSE _sources RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/demo/*.cpp
   ${SOURCE_DIR}/datalog/*.cpp
   ${SOURCE_DIR}/files/*.cpp
+  ${SOURCE_DIR}/history/*.cpp
   ${SOURCE_DIR}/ctl/*.cpp)
 list(SORT _sources)
 file(REMOVE ${POT})

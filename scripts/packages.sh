@@ -2,6 +2,7 @@
 BREVON_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-svg-dev libqcustomplot-dev libqcustomplot2.1-qt6 libgl-dev
+  libqt6sql6-sqlite                     # the history store: SQLite through Qt SQL
   libusb-1.0-0-dev gettext fonts-liberation2
   googletest libgtest-dev libbenchmark-dev
   umockdev libumockdev-dev

@@ -1,0 +1,208 @@
+// The history store on real SQLite files: what a run of snapshots keeps, and what becomes of
+// files it cannot use (foreign, damaged, from a newer Brevon, in a folder that cannot be made).
+#include "history/THistoryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+QByteArray Set(char fill)
+{
+    return QByteArray(48, fill);
+}
+
+THistoryStore::TSnapshot Snapshot(const char* cause, char fill, const QString& file = {})
+{
+    THistoryStore::TSnapshot s;
+    s.cause = QString::fromLatin1(cause);
+    s.bytes = Set(fill);
+    s.file = file;
+    s.adapterVersion = 0x0171;
+    s.controllerVersion = 0x0104;
+    return s;
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+struct TRunRow {
+    const char* name;
+    std::vector<THistoryStore::TSnapshot> added; // oldest first
+    std::vector<std::pair<std::string, int>> rows; // (cause, count), newest first
+};
+
+void PrintTo(const TRunRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class HistoryRuns : public ::testing::TestWithParam<TRunRow> {};
+
+// Consecutive snapshots of the same cause, bytes and file are one row with a count: a day of
+// reconnections is one line. Anything else is a row of its own.
+TEST_P(HistoryRuns, KeepOneRowPerChange)
+{
+    QTemporaryDir dir;
+    THistoryStore store;
+    ASSERT_EQ(store.Open(dir.filePath(QStringLiteral("history.sqlite"))),
+              THistoryStore::TState::Open) << store.Notice().toStdString();
+    for (const auto& s : GetParam().added)
+        ASSERT_TRUE(store.Add(s));
+    const auto kept = store.Snapshots();
+    ASSERT_EQ(kept.size(), GetParam().rows.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].cause.toStdString(), GetParam().rows[i].first) << i;
+        EXPECT_EQ(kept[i].count, GetParam().rows[i].second) << i;
+        EXPECT_EQ(kept[i].fingerprint, THistoryStore::Fingerprint(kept[i].bytes));
+        EXPECT_EQ(kept[i].bytes.size(), 48);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    History, HistoryRuns,
+    ::testing::Values(
+        TRunRow { "same_read_three_times",
+                  { Snapshot("read", 'a'), Snapshot("read", 'a'), Snapshot("read", 'a') },
+                  { { "read", 3 } } },
+        TRunRow { "a_write_between_two_reads",
+                  { Snapshot("read", 'a'), Snapshot("before write", 'a'),
+                    Snapshot("after write", 'b'), Snapshot("read", 'b') },
+                  { { "read", 1 }, { "after write", 1 }, { "before write", 1 }, { "read", 1 } } },
+        TRunRow { "the_same_bytes_read_again_after_another_set",
+                  { Snapshot("read", 'a'), Snapshot("read", 'b'), Snapshot("read", 'a') },
+                  { { "read", 1 }, { "read", 1 }, { "read", 1 } } },
+        TRunRow { "the_same_set_saved_to_two_files",
+                  { Snapshot("file saved", 'a', QStringLiteral("x.mem")),
+                    Snapshot("file saved", 'a', QStringLiteral("y.mem")) },
+                  { { "file saved", 1 }, { "file saved", 1 } } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the store keeps is there when it is opened again, in WAL mode; two stores on one file
+// (the window and brevonctl) both write.
+TEST(HistoryStore, KeepsItsRowsAndTakesTwoWriters)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    {
+        THistoryStore window, ctl;
+        ASSERT_EQ(window.Open(path), THistoryStore::TState::Open);
+        ASSERT_EQ(ctl.Open(path), THistoryStore::TState::Open);
+        ASSERT_TRUE(window.Add(Snapshot("read", 'a')));
+        ASSERT_TRUE(ctl.Add(Snapshot("command line", 'b')));
+        ASSERT_TRUE(window.Add(Snapshot("read", 'b')));
+        EXPECT_EQ(ctl.Snapshots().size(), 3u);
+    }
+    THistoryStore again;
+    ASSERT_EQ(again.Open(path), THistoryStore::TState::Open);
+    const auto kept = again.Snapshots();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[1].cause, QStringLiteral("command line"));
+    EXPECT_EQ(kept[0].controllerVersion, 0x0104);
+    EXPECT_TRUE(again.Notice().isEmpty());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+    db.setDatabaseName(path);
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("wal"));
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), THistoryStore::kSchemaVersion);
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+}
+
+// A file the store cannot use never stops it and is never destroyed: a foreign or damaged one
+// is kept aside byte for byte and a new store starts; a newer Brevon's is read and left as it
+// is; a folder that cannot be made leaves history off, with a notice each time.
+TEST(HistoryStore, FilesItCannotUseAreKeptAndTold)
+{
+    QTemporaryDir dir;
+    const QString foreign = dir.filePath(QStringLiteral("foreign.sqlite"));
+    const QByteArray text = "a file the user named by mistake\n";
+    WriteFile(foreign, text);
+    {
+        THistoryStore store;
+        EXPECT_EQ(store.Open(foreign), THistoryStore::TState::Open);
+        EXPECT_FALSE(store.Notice().isEmpty());
+        EXPECT_EQ(Contents(store.KeptAside()), text);
+        EXPECT_TRUE(store.Add(Snapshot("read", 'a')));
+    }
+
+    // A real history file, its pages then overwritten past the header.
+    const QString damaged = dir.filePath(QStringLiteral("damaged.sqlite"));
+    {
+        THistoryStore store;
+        ASSERT_EQ(store.Open(damaged), THistoryStore::TState::Open);
+        for (char c = 'a'; c < 'a' + 20; ++c)
+            ASSERT_TRUE(store.Add(Snapshot("read", c)));
+    }
+    QByteArray bytes = Contents(damaged);
+    ASSERT_GT(bytes.size(), 4096);
+    for (qsizetype i = 100; i < bytes.size(); ++i)
+        bytes[i] = char(0xA5);
+    WriteFile(damaged, bytes);
+    {
+        THistoryStore store;
+        EXPECT_EQ(store.Open(damaged), THistoryStore::TState::Open);
+        EXPECT_EQ(Contents(store.KeptAside()), bytes);
+        EXPECT_TRUE(store.Snapshots().empty());
+    }
+
+    // A newer schema: readable, unchanged.
+    const QString newer = dir.filePath(QStringLiteral("newer.sqlite"));
+    {
+        THistoryStore store;
+        ASSERT_EQ(store.Open(newer), THistoryStore::TState::Open);
+        ASSERT_TRUE(store.Add(Snapshot("read", 'a')));
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("up"));
+        db.setDatabaseName(newer);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 99"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("up"));
+    const QByteArray before = Contents(newer);
+    {
+        THistoryStore store;
+        EXPECT_EQ(store.Open(newer), THistoryStore::TState::ReadOnly);
+        EXPECT_FALSE(store.Notice().isEmpty());
+        EXPECT_EQ(store.Snapshots().size(), 1u);
+        EXPECT_FALSE(store.Add(Snapshot("read", 'b')));
+    }
+    EXPECT_EQ(Contents(newer), before);
+
+    // Its folder would sit below a file.
+    WriteFile(dir.filePath(QStringLiteral("plain")), "x");
+    THistoryStore off;
+    EXPECT_EQ(off.Open(dir.filePath(QStringLiteral("plain/history.sqlite"))),
+              THistoryStore::TState::Off);
+    EXPECT_TRUE(off.Notice().startsWith(QStringLiteral("The history is off for this run")))
+        << off.Notice().toStdString();
+    EXPECT_FALSE(off.Add(Snapshot("read", 'a')));
+}
+
+} // namespace
