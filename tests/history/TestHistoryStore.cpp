@@ -1,17 +1,26 @@
-// The history store on real SQLite files: what a run of snapshots keeps, and what becomes of
-// files it cannot use (foreign, damaged, from a newer Brevon, in a folder that cannot be made).
+// The history store on real SQLite files: what a run of snapshots keeps, what becomes of files
+// it cannot use (foreign, damaged, from a newer Brevon, in a folder that cannot be made), and
+// what a writer killed at any point leaves.
 #include "history/THistoryStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/types.h>
+#endif
 
 namespace {
 
@@ -206,3 +215,78 @@ TEST(HistoryStore, FilesItCannotUseAreKeptAndTold)
 }
 
 } // namespace
+
+#ifndef _WIN32
+namespace {
+
+constexpr char kWriterVariable[] = "BREVON_HISTORY_WRITER";
+
+// The writer the crash table kills: it adds snapshots to the file its variable names and
+// prints each one's number once its transaction has committed.
+TEST(HistoryCrash, Writer)
+{
+    const QString path = qEnvironmentVariable(kWriterVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by HistoryCrash.KilledWriterLosesNothingCommitted";
+    THistoryStore store;
+    ASSERT_EQ(store.Open(path), THistoryStore::TState::Open);
+    for (int i = 0; i < 100000; ++i) {
+        ASSERT_TRUE(store.Add(Snapshot("read", char('a' + i % 26))));
+        std::printf("%d\n", i);
+        std::fflush(stdout);
+    }
+}
+
+class HistoryCrash : public ::testing::TestWithParam<int> {};
+
+// Killed with SIGKILL after its k-th commit was reported, at 20 points of a run: every
+// snapshot reported committed is in the file, and the file is whole.
+TEST_P(HistoryCrash, KilledWriterLosesNothingCommitted)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kWriterVariable), path);
+    writer.setProcessEnvironment(env);
+    writer.start(QCoreApplication::applicationFilePath(),
+                 { QStringLiteral("--gtest_filter=HistoryCrash.Writer") });
+    ASSERT_TRUE(writer.waitForStarted());
+    int reported = -1;
+    while (reported < GetParam()) {
+        if (!writer.canReadLine() && !writer.waitForReadyRead(30000))
+            FAIL() << "the writer stopped at " << reported;
+        while (writer.canReadLine()) {
+            const QByteArray line = writer.readLine().trimmed();
+            bool number = false;
+            const int n = line.toInt(&number);
+            if (number)
+                reported = n;
+        }
+    }
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    writer.waitForFinished();
+
+    THistoryStore store;
+    ASSERT_EQ(store.Open(path), THistoryStore::TState::Open) << store.Notice().toStdString();
+    EXPECT_TRUE(store.KeptAside().isEmpty());
+    EXPECT_GE(int(store.Snapshots().size()), reported + 1);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    db.setDatabaseName(path);
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("ok"));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
+INSTANTIATE_TEST_SUITE_P(KillPoints, HistoryCrash,
+                         ::testing::Values(0, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 120, 150, 200,
+                                           250, 300, 400, 500, 700, 1000));
+
+} // namespace
+#endif
