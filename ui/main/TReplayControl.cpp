@@ -141,8 +141,7 @@ bool TReplayControl::Start(const QString& path)
 {
     Stop();
     if (!FReplay.Begin(path)) {
-        ShowError(_("Cannot open the log %1:\n%2")
-                      .arg(QDir::toNativeSeparators(path), FReplay.ErrorText()));
+        TellUnplayable(path);
         return false;
     }
     if (!FBar)
@@ -183,17 +182,29 @@ void TReplayControl::FinishLoading()
 
 bool TReplayControl::Loaded()
 {
-    FSlices.stop();
-    FLoading = false;
     if (!FReplay.Finish()) {
-        FBar->hide();
-        SetWindowEditable(true);
-        ShowError(_("Cannot open the log %1:\n%2")
-                      .arg(QDir::toNativeSeparators(FLoadingPath), FReplay.ErrorText()));
+        DropLoading();
+        TellUnplayable(FLoadingPath);
         return false;
     }
+    FSlices.stop();
+    FLoading = false;
     Activate();
     return true;
+}
+
+void TReplayControl::DropLoading()
+{
+    FSlices.stop();
+    FLoading = false;
+    FBar->hide();
+    SetWindowEditable(true);
+}
+
+void TReplayControl::TellUnplayable(const QString& path)
+{
+    ShowError(_("Cannot open the log %1:\n%2")
+                  .arg(QDir::toNativeSeparators(path), FReplay.ErrorText()));
 }
 
 void TReplayControl::ShowLoading()
@@ -245,11 +256,8 @@ void TReplayControl::Activate()
 void TReplayControl::Stop()
 {
     if (FLoading) {
-        // A log still being read in is dropped: the window was never given to it.
-        FSlices.stop();
-        FLoading = false;
-        FBar->hide();
-        SetWindowEditable(true);
+        // A log still being read in is dropped, and the window given back.
+        DropLoading();
         return;
     }
     if (!FActive)

@@ -98,6 +98,9 @@ private:
     // One slice of the reading: false when the log turned out unplayable (told).
     bool LoadSlice();
     bool Loaded();
+    // Ends the reading in: the bar hidden, the window's edits given back.
+    void DropLoading();
+    void TellUnplayable(const QString& path);
     void Activate();
     void ShowLoading();
     void EnableBar(bool enabled);
