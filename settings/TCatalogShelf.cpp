@@ -67,9 +67,10 @@ void TCatalogShelf::Load(const QByteArray& domain)
 
 const char* TCatalogShelf::Translate(const char* domain, const char* msgid) const
 {
-    const auto catalog = FCatalogs.constFind(QByteArray(domain));
+    // Every text shown goes through here: the keys are looked up without copying them.
+    const auto catalog = FCatalogs.constFind(QByteArray::fromRawData(domain, qstrlen(domain)));
     if (catalog == FCatalogs.constEnd())
         return msgid;
-    const QByteArray* translated = catalog->Find(QByteArray(msgid));
+    const QByteArray* translated = catalog->Find(QByteArray::fromRawData(msgid, qstrlen(msgid)));
     return translated != nullptr ? translated->constData() : msgid;
 }
