@@ -87,9 +87,8 @@ ls -l "$out/$name.zip" "$out/$name-setup.exe"
 [ "${1:-}" = --no-check ] && exit 0
 
 echo "== the installer under Wine"
-export WINEPREFIX=${WINEPREFIX:-${BREVON_CACHE:-$HOME/.cache/brevon}/wine64}
-export WINEDEBUG=-all WINEARCH=win64
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
+source scripts/windows/wine.sh
+brevon_wine_env
 programs=$(winepath -u "$(wine cmd /c echo %ProgramW6432% | tr -d '\r')")
 installed="$programs/Brevon"
 wine "$out/$name-setup.exe" /S

@@ -7,8 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${RUNS:-5}
 stage=$(ls -d build/win64/dist/Brevon-*-win64 | head -1)
-export WINEPREFIX=${WINEPREFIX:-${BREVON_CACHE:-$HOME/.cache/brevon}/wine64}
-export WINEDEBUG=-all WINEARCH=win64 BREVON_DEMO_FIRST_PAINT_EXIT=1
+source scripts/windows/wine.sh
+brevon_wine_env
+export BREVON_DEMO_FIRST_PAINT_EXIT=1
 cp build/win64/bench/program/bench_bare_window.exe "$stage/"
 trap 'rm -f "$stage/bench_bare_window.exe"' EXIT
 xvfb-run -a -s "-screen 0 1280x900x24" bash -c '

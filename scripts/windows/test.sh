@@ -8,13 +8,8 @@ cd "$(dirname "$0")/../.."
 build=build/win64
 toolkit=$(scripts/windows/toolkit.sh --print) || {
   echo "no Windows toolkit: run scripts/windows/build.sh first" >&2; exit 1; }
-# One Wine prefix for Brevon's runs, made once; no debug chatter.
-export WINEPREFIX=${WINEPREFIX:-${BREVON_CACHE:-$HOME/.cache/brevon}/wine64}
-export WINEDEBUG=-all WINEARCH=win64
-if [ ! -d "$WINEPREFIX" ]; then
-  echo "making the Wine prefix $WINEPREFIX"
-  wineboot -i >/dev/null 2>&1
-fi
+source scripts/windows/wine.sh
+brevon_wine_env
 # The DLLs the programs import, and the Qt plugins, found where they lie.
 export WINEPATH="$(winepath -w "$toolkit/bin")"
 export QT_PLUGIN_PATH="$(winepath -w "$toolkit/plugins")"
