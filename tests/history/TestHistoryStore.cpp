@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,26 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The first value `statement` gives on a connection of its own to the file at `path`, as
+// another program would see it.
+QVariant Pragma(const QString& path, const QString& statement)
+{
+    const QString name = QStringLiteral("look");
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(statement) && q.next())
+                value = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
 }
 
 struct TRunRow {
@@ -127,19 +148,9 @@ TEST(HistoryStore, KeepsItsRowsAndTakesTwoWriters)
     EXPECT_EQ(kept[1].cause, QStringLiteral("command line"));
     EXPECT_EQ(kept[0].controllerVersion, 0x0104);
     EXPECT_TRUE(again.Notice().isEmpty());
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
-    db.setDatabaseName(path);
-    ASSERT_TRUE(db.open());
-    {
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
-        EXPECT_EQ(q.value(0).toString(), QStringLiteral("wal"));
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
-        EXPECT_EQ(q.value(0).toInt(), THistoryStore::kSchemaVersion);
-    }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    EXPECT_EQ(Pragma(path, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(Pragma(path, QStringLiteral("PRAGMA user_version")).toInt(),
+              THistoryStore::kSchemaVersion);
 }
 
 // A file the store cannot use never stops it and is never destroyed: a foreign or damaged one
@@ -186,14 +197,8 @@ TEST(HistoryStore, FilesItCannotUseAreKeptAndTold)
         ASSERT_EQ(store.Open(newer), THistoryStore::TState::Open);
         ASSERT_TRUE(store.Add(Snapshot("read", 'a')));
     }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("up"));
-        db.setDatabaseName(newer);
-        ASSERT_TRUE(db.open());
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 99"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("up"));
+    Pragma(newer, QStringLiteral("PRAGMA user_version = 99"));
+    ASSERT_EQ(Pragma(newer, QStringLiteral("PRAGMA user_version")).toInt(), 99);
     const QByteArray before = Contents(newer);
     {
         THistoryStore store;
@@ -271,17 +276,7 @@ TEST_P(HistoryCrash, KilledWriterLosesNothingCommitted)
     ASSERT_EQ(store.Open(path), THistoryStore::TState::Open) << store.Notice().toStdString();
     EXPECT_TRUE(store.KeptAside().isEmpty());
     EXPECT_GE(int(store.Snapshots().size()), reported + 1);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-    db.setDatabaseName(path);
-    ASSERT_TRUE(db.open());
-    {
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
-        EXPECT_EQ(q.value(0).toString(), QStringLiteral("ok"));
-    }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    EXPECT_EQ(Pragma(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 INSTANTIATE_TEST_SUITE_P(KillPoints, HistoryCrash,

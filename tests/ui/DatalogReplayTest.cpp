@@ -102,6 +102,16 @@ protected:
         PumpFor(2 * TMainForm::kTimer1IntervalMs);
     }
 
+    // A log of 5,000 rows (250 s) chosen, read in slices of 1,000 rows: five slices.
+    void ChooseLongLog()
+    {
+        std::vector<TDatalogRow> rows;
+        for (int i = 0; i < 5000; ++i)
+            rows.push_back(MakeRow(i * 50, i));
+        FChosen = FFiles.Write(LogText(rows));
+        FReplay->SetSliceRows(1000);
+    }
+
     TReplayControl* FReplay = nullptr;
     TDatalogRecorder* FRecorder = nullptr;
     QAction* FReplayItem = nullptr;
@@ -265,11 +275,7 @@ TEST_F(DatalogReplayWindow, PlayButtonFollowsPlayingNotTheTicks)
 TEST_F(DatalogReplayWindow, ALongLogIsReadInSlicesWhileTheWindowGoesOn)
 {
     ASSERT_TRUE(RunUntilReceiving());
-    std::vector<TDatalogRow> rows;
-    for (int i = 0; i < 5000; ++i)
-        rows.push_back(MakeRow(i * 50, i));
-    FChosen = FFiles.Write(LogText(rows));
-    FReplay->SetSliceRows(1000);
+    ChooseLongLog();
 
     FReplayItem->trigger();
     EXPECT_TRUE(FReplay->IsLoading());
@@ -304,11 +310,7 @@ TEST_F(DatalogReplayWindow, ALongLogIsReadInSlicesWhileTheWindowGoesOn)
 TEST_F(DatalogReplayWindow, NoFileIsOpenedWhileALogIsReadIn)
 {
     ASSERT_TRUE(RunUntilReceiving());
-    std::vector<TDatalogRow> rows;
-    for (int i = 0; i < 5000; ++i)
-        rows.push_back(MakeRow(i * 50, i));
-    FChosen = FFiles.Write(LogText(rows));
-    FReplay->SetSliceRows(1000);
+    ChooseLongLog();
     const CtrlSet held = HeldByController();
     CtrlSet file = held;
     file.AperturaPos = uint16_t(held.AperturaPos ^ 0x40);
