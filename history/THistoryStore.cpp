@@ -8,8 +8,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QVariant>
 
+#include "protocol/TCtrlSetCompare.h"
 #include "settings/Gettext.h"
 
 namespace {
@@ -17,7 +21,19 @@ namespace {
 // The first bytes of every SQLite database file.
 constexpr char kSqliteHeader[] = "SQLite format 3";
 
-const char* const kSchema[] = {
+QString Iso(const QDateTime& t)
+{
+    return t.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QVariant Nullable(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// The first schema, as the first Brevon with a history made it; later versions are migrations
+// from it (Migrate), so that a new file and an old one end the same.
+const char* const kSchemaV1[] = {
     "CREATE TABLE vehicle (id INTEGER PRIMARY KEY, plate TEXT, vin TEXT, make TEXT, model TEXT, "
     "year INTEGER, engine TEXT, kit_serial TEXT, controller_serial TEXT, customer TEXT, "
     "phone TEXT, notes TEXT)",
@@ -28,14 +44,86 @@ const char* const kSchema[] = {
     "CREATE INDEX snapshot_by_vehicle ON snapshot(vehicle_id, id)",
 };
 
-QString Iso(const QDateTime& t)
+const char kColumns[] = "id, taken_utc, last_utc, bytes, fingerprint, cause, adapter_version, "
+                        "controller_version, file, vehicle_id, note, count, changed";
+
+const char kVehicleColumns[] = "id, plate, vin, make, model, year, engine, kit_serial, "
+                               "controller_serial, customer, phone, notes";
+
+} // namespace
+
+int THistoryStore::Differences(const QByteArray& a, const QByteArray& b)
 {
-    return t.toUTC().toString(Qt::ISODateWithMs);
+    if (a.size() != kCtrlSetSize || b.size() != kCtrlSetSize)
+        return -1;
+    const auto set = [](const QByteArray& bytes) {
+        return CtrlSet::FromBytes(reinterpret_cast<const uint8_t*>(bytes.constData()));
+    };
+    return TCtrlSetCompare(set(a), set(b)).Differences();
 }
 
-QVariant Nullable(const QString& text)
+namespace {
+
+THistoryStore::TSnapshot ReadSnapshot(const QSqlQuery& q)
 {
-    return text.isEmpty() ? QVariant() : QVariant(text);
+    THistoryStore::TSnapshot s;
+    s.id = q.value(0).toLongLong();
+    s.takenUtc = QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs);
+    s.lastUtc = QDateTime::fromString(q.value(2).toString(), Qt::ISODateWithMs);
+    s.bytes = q.value(3).toByteArray();
+    s.fingerprint = q.value(4).toString();
+    s.cause = q.value(5).toString();
+    s.adapterVersion = uint32_t(q.value(6).toLongLong());
+    s.controllerVersion = uint16_t(q.value(7).toInt());
+    s.file = q.value(8).toString();
+    if (!q.value(9).isNull())
+        s.vehicleId = q.value(9).toLongLong();
+    s.note = q.value(10).toString();
+    s.count = q.value(11).toInt();
+    s.changed = q.value(12).isNull() ? -1 : q.value(12).toInt();
+    return s;
+}
+
+THistoryStore::TVehicle ReadVehicle(const QSqlQuery& q)
+{
+    THistoryStore::TVehicle v;
+    v.id = q.value(0).toLongLong();
+    v.plate = q.value(1).toString();
+    v.vin = q.value(2).toString();
+    v.make = q.value(3).toString();
+    v.model = q.value(4).toString();
+    v.year = q.value(5).toInt();
+    v.engine = q.value(6).toString();
+    v.kitSerial = q.value(7).toString();
+    v.controllerSerial = q.value(8).toString();
+    v.customer = q.value(9).toString();
+    v.phone = q.value(10).toString();
+    v.notes = q.value(11).toString();
+    return v;
+}
+
+// The WHERE clause of a filter; its values are bound in the same order by BindFilter.
+QString Where(const THistoryStore::TFilter& f)
+{
+    QStringList terms;
+    if (f.vehicleId)
+        terms << QStringLiteral("vehicle_id = ?");
+    if (f.from.isValid())
+        terms << QStringLiteral("taken_utc >= ?");
+    if (f.to.isValid())
+        terms << QStringLiteral("taken_utc < ?");
+    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+void BindFilter(QSqlQuery& q, const THistoryStore::TFilter& f)
+{
+    if (f.vehicleId)
+        q.addBindValue(qint64(*f.vehicleId));
+    // The user's days begin at local midnight; the store keeps UTC.
+    if (f.from.isValid())
+        q.addBindValue(Iso(f.from.startOfDay()));
+    if (f.to.isValid())
+        q.addBindValue(Iso(f.to.addDays(1).startOfDay()));
 }
 
 // Whether the file holds something other than an SQLite database: then it is kept aside.
@@ -120,7 +208,10 @@ THistoryStore::TState THistoryStore::Open(const QString& path)
         return FState;
     }
     wal = QSqlQuery();
-    if (version == 0 && !CreateSchema()) {
+    // Commits reach the file at once and the disk at checkpoints: a killed program loses
+    // nothing committed, and a snapshot costs no wait for the disk.
+    QSqlQuery(QSqlDatabase::database(FConnection)).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if ((version == 0 && !CreateSchema()) || (version > 0 && version < kSchemaVersion && !Migrate(version))) {
         Fail(QSqlDatabase::database(FConnection).lastError().text());
         return FState;
     }
@@ -164,17 +255,69 @@ bool THistoryStore::CreateSchema()
     if (!db.transaction())
         return false;
     QSqlQuery q(db);
-    for (const char* statement : kSchema) {
+    for (const char* statement : kSchemaV1) {
         if (!q.exec(QString::fromLatin1(statement))) {
             db.rollback();
             return false;
         }
     }
-    if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion))) {
+    if (!q.exec(QStringLiteral("PRAGMA user_version = 1")) || !db.commit()) {
         db.rollback();
         return false;
     }
-    return db.commit();
+    return Migrate(1);
+}
+
+bool THistoryStore::Migrate(int from)
+{
+    QSqlDatabase db = QSqlDatabase::database(FConnection);
+    if (!db.transaction())
+        return false;
+    QSqlQuery q(db);
+    bool done = true;
+    if (from < 2) {
+        // The number of changed settings, worked out once for the rows already there, so that
+        // a list of many snapshots needs no comparison.
+        done = q.exec(QStringLiteral("ALTER TABLE snapshot ADD COLUMN changed INTEGER"))
+            && q.exec(QStringLiteral("CREATE INDEX snapshot_by_time ON snapshot(taken_utc)"))
+            && q.exec(QStringLiteral("SELECT id, bytes, vehicle_id FROM snapshot ORDER BY id"));
+        std::vector<std::pair<qint64, int>> changed;
+        QHash<qint64, QByteArray> last; // per vehicle; -1 for none
+        while (done && q.next()) {
+            const qint64 vehicle = q.value(2).isNull() ? -1 : q.value(2).toLongLong();
+            const QByteArray bytes = q.value(1).toByteArray();
+            const auto before = last.constFind(vehicle);
+            changed.emplace_back(q.value(0).toLongLong(),
+                                 before == last.cend() ? -1
+                                                       : THistoryStore::Differences(*before, bytes));
+            last.insert(vehicle, bytes);
+        }
+        QSqlQuery update(db);
+        done = done && update.prepare(QStringLiteral("UPDATE snapshot SET changed = ? WHERE id = ?"));
+        for (const auto& [id, n] : changed) {
+            if (!done)
+                break;
+            update.addBindValue(n < 0 ? QVariant() : QVariant(n));
+            update.addBindValue(id);
+            done = update.exec();
+        }
+    }
+    done = done && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    if (!done || !db.commit()) {
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+int THistoryStore::Changed(const QByteArray& bytes, std::optional<int64_t> vehicleId) const
+{
+    QSqlQuery q(QSqlDatabase::database(FConnection));
+    q.prepare(QStringLiteral("SELECT bytes FROM snapshot WHERE vehicle_id %1 ORDER BY id DESC LIMIT 1")
+                  .arg(vehicleId ? QStringLiteral("= ?") : QStringLiteral("IS NULL")));
+    if (vehicleId)
+        q.addBindValue(qint64(*vehicleId));
+    return q.exec() && q.next() ? Differences(q.value(0).toByteArray(), bytes) : -1;
 }
 
 bool THistoryStore::KeepAside(const QString& path, const QString& why)
@@ -216,6 +359,7 @@ bool THistoryStore::Add(TSnapshot s, const QDateTime& nowUtc)
     bool done;
     if (same) {
         const qint64 id = q.value(0).toLongLong();
+        FLastAddedId = id;
         q.prepare(QStringLiteral("UPDATE snapshot SET count = count + 1, last_utc = ? WHERE id = ?"));
         q.addBindValue(Iso(nowUtc));
         q.addBindValue(id);
@@ -223,8 +367,8 @@ bool THistoryStore::Add(TSnapshot s, const QDateTime& nowUtc)
     } else {
         q.prepare(QStringLiteral(
             "INSERT INTO snapshot (taken_utc, last_utc, bytes, fingerprint, cause, "
-            "adapter_version, controller_version, file, vehicle_id, note) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            "adapter_version, controller_version, file, vehicle_id, note, changed) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         q.addBindValue(Iso(nowUtc));
         q.addBindValue(Iso(nowUtc));
         q.addBindValue(s.bytes);
@@ -235,47 +379,158 @@ bool THistoryStore::Add(TSnapshot s, const QDateTime& nowUtc)
         q.addBindValue(Nullable(s.file));
         q.addBindValue(s.vehicleId ? QVariant(qint64(*s.vehicleId)) : QVariant());
         q.addBindValue(Nullable(s.note));
+        const int changed = Changed(s.bytes, s.vehicleId);
+        q.addBindValue(changed < 0 ? QVariant() : QVariant(changed));
         done = q.exec();
+        if (done)
+            FLastAddedId = q.lastInsertId().toLongLong();
     }
-    if (!done) {
+    if (!done || !db.commit()) {
+        // A full disk or a file taken away: the run goes on without history, and says why.
+        const QString why = q.lastError().text().isEmpty() ? db.lastError().text()
+                                                           : q.lastError().text();
+        q = QSqlQuery();
         db.rollback();
+        db = QSqlDatabase();
+        Fail(why);
         return false;
     }
-    return db.commit();
+    return true;
 }
 
-std::vector<THistoryStore::TSnapshot> THistoryStore::Snapshots(std::optional<int64_t> vehicleId,
+std::vector<THistoryStore::TSnapshot> THistoryStore::Snapshots(const TFilter& filter, int offset,
                                                                int limit) const
 {
     std::vector<TSnapshot> out;
     if (FState == TState::Off)
         return out;
     QSqlQuery q(QSqlDatabase::database(FConnection));
-    q.prepare(QStringLiteral("SELECT id, taken_utc, last_utc, bytes, fingerprint, cause, "
-                             "adapter_version, controller_version, file, vehicle_id, note, count "
-                             "FROM snapshot %1 ORDER BY id DESC LIMIT ?")
-                  .arg(vehicleId ? QStringLiteral("WHERE vehicle_id = ?") : QString()));
-    if (vehicleId)
-        q.addBindValue(qint64(*vehicleId));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM snapshot%2 ORDER BY id DESC LIMIT ? OFFSET ?")
+                  .arg(QLatin1String(kColumns), Where(filter)));
+    BindFilter(q, filter);
     q.addBindValue(limit);
+    q.addBindValue(offset);
     if (!q.exec())
         return out;
-    while (q.next()) {
-        TSnapshot s;
-        s.id = q.value(0).toLongLong();
-        s.takenUtc = QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs);
-        s.lastUtc = QDateTime::fromString(q.value(2).toString(), Qt::ISODateWithMs);
-        s.bytes = q.value(3).toByteArray();
-        s.fingerprint = q.value(4).toString();
-        s.cause = q.value(5).toString();
-        s.adapterVersion = uint32_t(q.value(6).toLongLong());
-        s.controllerVersion = uint16_t(q.value(7).toInt());
-        s.file = q.value(8).toString();
-        if (!q.value(9).isNull())
-            s.vehicleId = q.value(9).toLongLong();
-        s.note = q.value(10).toString();
-        s.count = q.value(11).toInt();
-        out.push_back(std::move(s));
-    }
+    while (q.next())
+        out.push_back(ReadSnapshot(q));
     return out;
+}
+
+int THistoryStore::Count(const TFilter& filter) const
+{
+    if (FState == TState::Off)
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(FConnection));
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM snapshot") + Where(filter));
+    BindFilter(q, filter);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+std::optional<THistoryStore::TSnapshot> THistoryStore::Snapshot(int64_t id) const
+{
+    if (FState == TState::Off)
+        return std::nullopt;
+    QSqlQuery q(QSqlDatabase::database(FConnection));
+    q.prepare(QStringLiteral("SELECT %1 FROM snapshot WHERE id = ?").arg(QLatin1String(kColumns)));
+    q.addBindValue(qint64(id));
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return ReadSnapshot(q);
+}
+
+std::optional<THistoryStore::TSnapshot> THistoryStore::Newest(int64_t vehicleId) const
+{
+    TFilter filter;
+    filter.vehicleId = vehicleId;
+    std::vector<TSnapshot> one = Snapshots(filter, 0, 1);
+    if (one.empty())
+        return std::nullopt;
+    return std::move(one.front());
+}
+
+bool THistoryStore::SetNote(int64_t id, const QString& note)
+{
+    if (FState != TState::Open)
+        return false;
+    QSqlQuery q(QSqlDatabase::database(FConnection));
+    q.prepare(QStringLiteral("UPDATE snapshot SET note = ? WHERE id = ?"));
+    q.addBindValue(Nullable(note.trimmed()));
+    q.addBindValue(qint64(id));
+    return q.exec() && q.numRowsAffected() == 1;
+}
+
+QString THistoryStore::TVehicle::Title() const
+{
+    const QString car = QStringList { make, model }.join(QLatin1Char(' ')).trimmed();
+    if (plate.isEmpty())
+        return car;
+    return car.isEmpty() ? plate : plate + QStringLiteral(" (") + car + QLatin1Char(')');
+}
+
+bool THistoryStore::SaveVehicle(TVehicle& v)
+{
+    if (FState != TState::Open)
+        return false;
+    QSqlQuery q(QSqlDatabase::database(FConnection));
+    if (v.id == 0)
+        q.prepare(QStringLiteral("INSERT INTO vehicle (plate, vin, make, model, year, engine, "
+                                 "kit_serial, controller_serial, customer, phone, notes) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    else
+        q.prepare(QStringLiteral("UPDATE vehicle SET plate = ?, vin = ?, make = ?, model = ?, "
+                                 "year = ?, engine = ?, kit_serial = ?, controller_serial = ?, "
+                                 "customer = ?, phone = ?, notes = ? WHERE id = ?"));
+    for (const QString* text : { &v.plate, &v.vin, &v.make, &v.model })
+        q.addBindValue(Nullable(text->trimmed()));
+    q.addBindValue(v.year > 0 ? QVariant(v.year) : QVariant());
+    for (const QString* text : { &v.engine, &v.kitSerial, &v.controllerSerial, &v.customer,
+                                 &v.phone, &v.notes })
+        q.addBindValue(Nullable(text->trimmed()));
+    if (v.id != 0)
+        q.addBindValue(qint64(v.id));
+    if (!q.exec())
+        return false;
+    if (v.id == 0)
+        v.id = q.lastInsertId().toLongLong();
+    return true;
+}
+
+std::vector<THistoryStore::TVehicle> THistoryStore::Vehicles() const
+{
+    std::vector<TVehicle> out;
+    if (FState == TState::Off)
+        return out;
+    QSqlQuery q(QSqlDatabase::database(FConnection));
+    if (!q.exec(QStringLiteral("SELECT %1 FROM vehicle ORDER BY plate COLLATE NOCASE, id")
+                    .arg(QLatin1String(kVehicleColumns))))
+        return out;
+    while (q.next())
+        out.push_back(ReadVehicle(q));
+    return out;
+}
+
+std::optional<THistoryStore::TVehicle> THistoryStore::Vehicle(int64_t id) const
+{
+    for (TVehicle& v : Vehicles())
+        if (v.id == id)
+            return std::move(v);
+    return std::nullopt;
+}
+
+std::optional<THistoryStore::TVehicle> THistoryStore::VehicleByPlate(const QString& plate) const
+{
+    const auto key = [](const QString& text) {
+        QString k = text.toUpper();
+        k.remove(QRegularExpression(QStringLiteral("[\\s-]")));
+        return k;
+    };
+    const QString wanted = key(plate);
+    if (wanted.isEmpty())
+        return std::nullopt;
+    for (TVehicle& v : Vehicles())
+        if (key(v.plate) == wanted)
+            return std::move(v);
+    return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 
@@ -17,8 +18,9 @@
 // and a new store is started; a file of a newer schema is opened read-only and left alone.
 class THistoryStore {
 public:
-    // Version of the schema in PRAGMA user_version.
-    static constexpr int kSchemaVersion = 1;
+    // Version of the schema in PRAGMA user_version. 1: the first, without the number of
+    // changed settings; 2: each snapshot knows how many settings changed since the one before.
+    static constexpr int kSchemaVersion = 2;
     static constexpr int kBusyTimeoutMs = 5000;
 
     enum class TState {
@@ -41,6 +43,25 @@ public:
         std::optional<int64_t> vehicleId;
         QString note;
         int count = 1;        // consecutive snapshots of the same cause and bytes
+        // Settings that differ from the snapshot before it of the same vehicle (or of none);
+        // -1 for the first.
+        int changed = -1;
+    };
+
+    // The installer's record of a car; every field as typed.
+    struct TVehicle {
+        int64_t id = 0;
+        QString plate, vin, make, model;
+        int year = 0;
+        QString engine, kitSerial, controllerSerial, customer, phone, notes;
+        // How the vehicle is shown: its plate, with make and model when known.
+        QString Title() const;
+    };
+
+    // Which snapshots a list shows. Dates are the user's local days, both ends included.
+    struct TFilter {
+        std::optional<int64_t> vehicleId;
+        QDate from, to; // null: no bound
     };
 
     THistoryStore();
@@ -62,16 +83,37 @@ public:
     // cause, bytes, file and vehicle as the newest snapshot only count it again. False when
     // the store is not open for writing or the write failed.
     bool Add(TSnapshot snapshot, const QDateTime& nowUtc = QDateTime::currentDateTimeUtc());
-    // The snapshots, newest first; of one vehicle when given; at most `limit`.
-    std::vector<TSnapshot> Snapshots(std::optional<int64_t> vehicleId = std::nullopt,
+    // The snapshots the filter takes, newest first, from the `offset`-th on; at most `limit`.
+    std::vector<TSnapshot> Snapshots(const TFilter& filter = {}, int offset = 0,
                                      int limit = -1) const;
+    int Count(const TFilter& filter = {}) const;
+    std::optional<TSnapshot> Snapshot(int64_t id) const;
+    // The newest snapshot of a vehicle.
+    std::optional<TSnapshot> Newest(int64_t vehicleId) const;
+    bool SetNote(int64_t id, const QString& note);
+
+    // Stores a new vehicle (id 0, which is filled in) or changes one.
+    bool SaveVehicle(TVehicle& vehicle);
+    std::vector<TVehicle> Vehicles() const;
+    std::optional<TVehicle> Vehicle(int64_t id) const;
+    // The vehicle with this plate, compared without case and blanks.
+    std::optional<TVehicle> VehicleByPlate(const QString& plate) const;
+
+    // The id of the snapshot the last Add stored or counted again.
+    int64_t LastAddedId() const { return FLastAddedId; }
 
     static QString Fingerprint(const QByteArray& bytes);
+    // The fingerprint as lists show it: its first eight digits.
+    static QString ShortFingerprint(const QString& fingerprint) { return fingerprint.left(8); }
+    // Settings that differ between two control sets; -1 when either is not one.
+    static int Differences(const QByteArray& a, const QByteArray& b);
 
 private:
     bool OpenDatabase(const QString& path, bool readOnly);
     bool Healthy() const;
     bool CreateSchema();
+    bool Migrate(int from);
+    int Changed(const QByteArray& bytes, std::optional<int64_t> vehicleId) const;
     bool KeepAside(const QString& path, const QString& why);
     int UserVersion() const;
     void Fail(const QString& why);
@@ -81,4 +123,5 @@ private:
     TState FState = TState::Off;
     QString FNotice;
     QString FKeptAside;
+    int64_t FLastAddedId = 0;
 };

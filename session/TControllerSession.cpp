@@ -123,6 +123,14 @@ int32_t TControllerSession::Request(const uint8_t* payload, int count, uint8_t* 
     return FProtocol->SendRequest(payload, count, answer, &type);
 }
 
+TControllerSession::TResult TControllerSession::ReadSetAs(TSeen seen)
+{
+    FReadSeen = seen;
+    const TResult result = ReadSet();
+    FReadSeen = TSeen::Read;
+    return result;
+}
+
 TControllerSession::TResult TControllerSession::ReadSet()
 {
     const uint8_t request = cmdReadSet;
@@ -135,7 +143,9 @@ TControllerSession::TResult TControllerSession::ReadSet()
         return TResult::Refused;
     if (n != kCtrlSetSize)
         return TResult::Failed;
-    const std::vector<TUnsentEdit> kept = FControlSet.TakeRead(CtrlSet::FromBytes(answer));
+    const CtrlSet read = CtrlSet::FromBytes(answer);
+    Seen(FReadSeen, read);
+    const std::vector<TUnsentEdit> kept = FControlSet.TakeRead(read);
     emit ControlSetRefreshed();
     if (!kept.empty() && !FAsking && AskUnsentEdits) {
         FAsking = true;
@@ -164,8 +174,15 @@ int TControllerSession::SendSet(const CtrlSet& set)
     uint8_t payload[1 + kCtrlSetSize];
     payload[0] = cmdWriteSet;
     set.ToBytes(payload + 1);
+    const std::optional<CtrlSet> before = KnownSet();
     uint8_t type = 0;
-    return Request(payload, sizeof payload, nullptr, type) < 0 ? -1 : type;
+    if (Request(payload, sizeof payload, nullptr, type) < 0)
+        return -1;
+    if (type == fbAck) {
+        SeenBeforeWrite(before);
+        Seen(TSeen::AfterWrite, set);
+    }
+    return type;
 }
 
 TControllerSession::TResult TControllerSession::WriteAndReadBack(const CtrlSet& set,
@@ -205,23 +222,29 @@ TControllerSession::TResult TControllerSession::WriteSet(const CtrlSet& set,
 TControllerSession::TResult TControllerSession::Restore()
 {
     const uint8_t request = cmdRestore;
+    const std::optional<CtrlSet> before = KnownSet();
     uint8_t type = 0;
     if (Request(&request, 1, nullptr, type) < 0)
         return TResult::NoAnswer;
     // A refusal changed nothing in the controller: there is nothing to read back.
     if (type != fbAck)
         return TResult::Refused;
-    return ReadSet();
+    SeenBeforeWrite(before);
+    return ReadSetAs(TSeen::Restored);
 }
 
 TControllerSession::TResult TControllerSession::LoadMemory(const TPasswordPrompt& askPassword,
                                                            TLoadMemory::TOutcome* outcome)
 {
+    const std::optional<CtrlSet> before = KnownSet();
     const TLoadMemory::TOutcome result = TLoadMemory::Run(*FProtocol, FPasswords, askPassword);
     if (outcome)
         *outcome = result;
     switch (result) {
     case TLoadMemory::TOutcome::Loaded:
+        // What the controller holds after its load is read, so that it is known and kept.
+        SeenBeforeWrite(before);
+        ReadSetAs(TSeen::Loaded);
         return TResult::Ok;
     case TLoadMemory::TOutcome::NoAnswer:
         return TResult::NoAnswer;
@@ -295,6 +318,7 @@ TControllerSession::TFileResult TControllerSession::OpenFile(const QString& path
         break;
     }
     FLastFile = path;
+    Seen(TSeen::FileOpened, set, path);
     if (Receiving()) {
         bool accepted = false;
         WriteAndReadBack(set, accepted);
@@ -317,9 +341,11 @@ TControllerSession::TFileResult TControllerSession::OpenFile(const QString& path
 bool TControllerSession::SaveFile(const QString& path, TSaveChoice choice, QString& error)
 {
     SetCurrentFile(path);
-    if (!TControlSetFile::Write(path, FControlSet.BlockToSave(choice), error))
+    const CtrlSet& block = FControlSet.BlockToSave(choice);
+    if (!TControlSetFile::Write(path, block, error))
         return false;
     FLastFile = path;
+    Seen(TSeen::FileSaved, block, path);
     // A file that holds edits the controller has not confirmed is theirs: discarding them
     // leaves it alone, as for a file opened at the desk.
     FCurrentFileUnsent = choice == TSaveChoice::OnScreen && FControlSet.HasUnsentEdits();
@@ -333,6 +359,26 @@ void TControllerSession::SetCurrentFile(const QString& path)
         return;
     FCurrentFile = path;
     emit CurrentFileChanged();
+}
+
+void TControllerSession::Seen(TSeen seen, const CtrlSet& set, const QString& file)
+{
+    const CtrlSet::TBytes bytes = set.ToBytes();
+    emit SetSeen(seen, QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())),
+                 file);
+}
+
+void TControllerSession::SeenBeforeWrite(const std::optional<CtrlSet>& before)
+{
+    if (before)
+        Seen(TSeen::BeforeWrite, *before);
+}
+
+std::optional<CtrlSet> TControllerSession::KnownSet() const
+{
+    if (!FControlSet.ConfirmedKnown())
+        return std::nullopt;
+    return FControlSet.Confirmed();
 }
 
 void TControllerSession::FrameShown()

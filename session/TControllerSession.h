@@ -133,7 +133,20 @@ public:
     // The last file read or written, which the open dialog proposes.
     const QString& LastFile() const { return FLastFile; }
 
+    // What made the session see a whole control set, for the history.
+    enum class TSeen {
+        Read,        // read from the controller
+        BeforeWrite, // what the controller held before a write, restore or load it acknowledged
+        AfterWrite,  // what an acknowledged write put in the controller
+        FileOpened,
+        FileSaved,
+        Restored,    // read after the controller restored its previous set
+        Loaded,      // read after the controller loaded its memory
+    };
+
 signals:
+    // The session saw a whole control set: `file` names the file of FileOpened and FileSaved.
+    void SetSeen(TControllerSession::TSeen seen, const QByteArray& bytes, const QString& file);
     // A telemetry frame arrived, `timeMs` on the session's clock.
     void TelemetryArrived(const TTelemetry& record, int64_t timeMs);
     // The copies of the control set changed: a read, unsent edits discarded, a file opened.
@@ -148,6 +161,12 @@ private:
     int32_t Request(const uint8_t* payload, int count, uint8_t* answer, uint8_t& type);
     void FrameShown();
     void SetCurrentFile(const QString& path);
+    void Seen(TSeen seen, const CtrlSet& set, const QString& file = {});
+    // What the controller held before a write it acknowledged, when known.
+    void SeenBeforeWrite(const std::optional<CtrlSet>& before);
+    std::optional<CtrlSet> KnownSet() const;
+    // ReadSet with `seen` as the cause of its snapshot.
+    TResult ReadSetAs(TSeen seen);
     // WriteSet without the comparison; `accepted` tells whether the controller acknowledged.
     TResult WriteAndReadBack(const CtrlSet& set, bool& accepted);
 
@@ -173,4 +192,5 @@ private:
     QString FLastFile;
     bool FCurrentFileUnsent = false; // the current file holds edits not confirmed by the controller
     bool FAsking = false; // the unsent-edits question is open
+    TSeen FReadSeen = TSeen::Read;
 };
