@@ -1,5 +1,6 @@
 #include "history/THistoryStore.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QUuid>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QVariant>
 
@@ -145,6 +147,16 @@ THistoryStore::THistoryStore()
 THistoryStore::~THistoryStore()
 {
     Close();
+}
+
+QString THistoryStore::DefaultPath(bool demo)
+{
+    // Brevon's folder whichever program asks (brevonctl has a name of its own).
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Brevon"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QCoreApplication::setApplicationName(name);
+    return folder + (demo ? QStringLiteral("/demo-history.sqlite") : QStringLiteral("/history.sqlite"));
 }
 
 QString THistoryStore::Fingerprint(const QByteArray& bytes)

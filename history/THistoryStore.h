@@ -69,6 +69,10 @@ public:
     THistoryStore(const THistoryStore&) = delete;
     THistoryStore& operator=(const THistoryStore&) = delete;
 
+    // Where the history lives when no file is named: the user's data folder of Brevon; the
+    // demo keeps its own, apart from the real cars'.
+    static QString DefaultPath(bool demo = false);
+
     // Opens `path`, making its folder and the schema when they are not there.
     TState Open(const QString& path);
     void Close();

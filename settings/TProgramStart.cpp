@@ -27,10 +27,14 @@ struct TOptions {
                              _("Also append the log to FILE."), _("FILE") };
     QCommandLineOption listLanguages { QStringLiteral("list-languages"),
                                        _("List the languages that have a catalog and exit.") };
+    QCommandLineOption history { QStringLiteral("history"),
+                                 _("Keep the controller's history in FILE instead of the user's "
+                                   "data folder."),
+                                 _("FILE") };
 
     QList<QCommandLineOption> All() const
     {
-        return { help, version, verbose, log, listLanguages };
+        return { help, version, verbose, log, listLanguages, history };
     }
 };
 
@@ -127,6 +131,7 @@ void TProgramStart::Run(const TProgram& program, const QStringList& arguments,
     }
 
     FVerbose = parser.isSet(options.verbose);
+    FHistoryFile = parser.value(options.history);
     TLogSink::SetVerbose(FVerbose);
     FSink = std::make_unique<TLogSink>();
     if (parser.isSet(options.log)) {

@@ -15,6 +15,7 @@ class QTextStream;
 //   --list-languages    the language codes that have a catalog, each with its name; likewise
 //   --verbose           the brevon.* categories log their debug and info messages too
 //   --log FILE          the log is also appended to FILE
+//   --history FILE      the controller's history is kept in FILE
 // An unknown option or an argument: the reason and the usage on standard error, and the
 // program ends with 2; so does a log file that cannot be written, with the reason. Otherwise
 // the program runs, with the log going to standard error (and the file) for as long as this
@@ -39,6 +40,8 @@ public:
     bool Finished() const { return FFinished; }
     int ExitCode() const { return FExitCode; }
     bool Verbose() const { return FVerbose; }
+    // The history file named on the command line; empty for the default one.
+    const QString& HistoryFile() const { return FHistoryFile; }
 
     static constexpr int kUsageError = 2;
 
@@ -51,4 +54,5 @@ private:
     bool FFinished = false;
     int FExitCode = 0;
     bool FVerbose = false;
+    QString FHistoryFile;
 };
