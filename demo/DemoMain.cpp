@@ -1,5 +1,6 @@
 #include "demo/TSimClock.h"
 #include "demo/TSimulatorMenu.h"
+#include "history/THistoryStore.h"
 #include "protocol/TFixedTexts.h"
 #include "settings/TProgramStart.h"
 #include "sim/TSimAdapter.h"
@@ -59,6 +60,9 @@ int main(int argc, char** argv)
         transports.push_back(std::move(t));
         return transports;
     });
+    // The simulated controller's history stays apart from the real cars'.
+    start.HistoryFile = program.HistoryFile().isEmpty() ? THistoryStore::DefaultPath(true)
+                                                        : program.HistoryFile();
     start.OnWindowsCreated = [&](TWindowSet& windows) {
         TMainForm& main = windows.MainForm();
         new TSimulatorMenu(*main.menuBar(), *adapter, controller, [&main, &transport] {

@@ -330,12 +330,17 @@ TControllerSession::TFileResult TControllerSession::OpenFile(const QString& path
         }
         SetCurrentFile(path);
     } else {
-        FControlSet.LoadUnsent(set);
         SetCurrentFile(path);
+        TakeUnsent(set);
         FCurrentFileUnsent = true;
-        emit ControlSetRefreshed();
     }
     return TFileResult::Opened;
+}
+
+void TControllerSession::TakeUnsent(const CtrlSet& set)
+{
+    FControlSet.LoadUnsent(set);
+    emit ControlSetRefreshed();
 }
 
 bool TControllerSession::SaveFile(const QString& path, TSaveChoice choice, QString& error)

@@ -124,6 +124,9 @@ public:
     // made both copies and read back; without one, nothing is sent: the working copy takes it
     // as unsent edits for the next connection. Opened makes it the current file.
     TFileResult OpenFile(const QString& path, QString& error);
+    // Shows `set` as unsent edits of the whole set, over what the controller holds, as a file
+    // opened without a controller.
+    void TakeUnsent(const CtrlSet& set);
     // Writes the block `choice` picks (TControlSet::BlockToSave) into `path`, which becomes the
     // current file even when the write fails, so that the next save tries it again.
     bool SaveFile(const QString& path, TSaveChoice choice, QString& error);

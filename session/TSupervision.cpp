@@ -207,6 +207,23 @@ TControllerSession::TResult TSupervision::SendEditsNow()
     return FSession.WriteSet(FControlSet.Working());
 }
 
+TControllerSession::TResult TSupervision::WriteWholeSet(const CtrlSet& set,
+                                                       std::vector<const TCtrlSetItem*>* differing)
+{
+    FWriteDelay = 0;
+    FSession.TakeUnsent(set);
+    if (!FSession.Receiving())
+        return TControllerSession::TResult::NoAnswer;
+    FControlSet.CommitWorkingCopy();
+    const TControllerSession::TResult result = FSession.WriteSet(set, differing);
+    if (result == TControllerSession::TResult::Refused) {
+        // Sending it again would be refused again: it waits on screen for the user.
+        FControlSet.WithdrawPendingWrite();
+        FSession.TakeUnsent(set);
+    }
+    return result;
+}
+
 void TSupervision::RestartWriteDelay()
 {
     FWriteDelay = FRefreshIntervalMs > 0 ? 200 / FRefreshIntervalMs : 2;

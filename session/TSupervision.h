@@ -41,6 +41,13 @@ public:
     // written with its read-back (TControllerSession::WriteSet). Bounded by the exchanges'
     // limits.
     TControllerSession::TResult SendEditsNow();
+    // Brings back a whole control set kept earlier (the history), as an edit of every setting.
+    // With the controller receiving it is written, read back and compared (the differing items
+    // in `differing`); a write that got no answer is left to the bounded retries of the
+    // supervision, a refused one stays on screen as unsent edits. Without a controller the set
+    // becomes unsent edits for the next connection (NoAnswer), as a file opened at the desk.
+    TControllerSession::TResult WriteWholeSet(const CtrlSet& set,
+                                              std::vector<const TCtrlSetItem*>* differing = nullptr);
 
     void RestartWriteDelay();
     bool WriteDelayElapsed();

@@ -18,6 +18,8 @@ constexpr const char* kApplication = "Brevon";
 constexpr const char* kGroup = "OpcionesAvanzadas";
 constexpr const char* kDatalogGroup = "Datalog";
 constexpr const char* kDatalogFolderName = "Folder";
+constexpr const char* kHistoryGroup = "History";
+constexpr const char* kVehicleName = "Vehicle";
 
 constexpr const char* kPathEntradaName = "PathEntrada";
 constexpr const char* kPathSalidaName = "PathSalida";
@@ -192,6 +194,7 @@ void TOpcionesAvanzadas::LoadOptions()
     SetDefaults();
     datalogFolder_ =
         OpenSettings(kDatalogGroup)->value(QLatin1StringView(kDatalogFolderName)).toString();
+    vehicleId_ = OpenSettings(kHistoryGroup)->value(QLatin1StringView(kVehicleName)).toLongLong();
     {
         bool created = false;
         if (const std::unique_ptr<TOptionsKey> key =
@@ -254,5 +257,15 @@ void TOpcionesAvanzadas::SetDatalogFolder(const QString& folder)
     if (!store->isWritable())
         return;
     store->setValue(QLatin1StringView(kDatalogFolderName), folder);
+    store->sync();
+}
+
+void TOpcionesAvanzadas::SetVehicleId(int64_t id)
+{
+    vehicleId_ = id;
+    const std::unique_ptr<QSettings> store = OpenSettings(kHistoryGroup);
+    if (!store->isWritable())
+        return;
+    store->setValue(QLatin1StringView(kVehicleName), qint64(id));
     store->sync();
 }

@@ -60,6 +60,11 @@ public:
     QString DatalogFolder() const { return datalogFolder_; }
     void SetDatalogFolder(const QString& folder);
 
+    // The vehicle chosen for the history (its id in the history), 0 for none. Kept in the
+    // group "History", written at once.
+    int64_t VehicleId() const { return vehicleId_; }
+    void SetVehicleId(int64_t id);
+
     // Sets the defaults and reads the stored options; on the first run (an empty group) writes
     // the defaults, and writes all four back when a stored SerialComm was out of range.
     void LoadOptions();
@@ -82,4 +87,5 @@ private:
     QByteArray pathSalida_;                 // output folder, likewise
     QByteArray langCode_;                   // chosen language code, likewise
     QString datalogFolder_;                 // where the last recording went
+    int64_t vehicleId_ = 0;                 // the history's chosen vehicle
 };

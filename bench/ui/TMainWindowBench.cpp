@@ -62,6 +62,7 @@ TMainForm::TOptions WindowOptions(const QTemporaryDir& dir)
 {
     TMainForm::TOptions options;
     options.settingsFile = dir.filePath(QStringLiteral("Brevon.conf"));
+    options.historyFile = dir.filePath(QStringLiteral("history.sqlite"));
     return options;
 }
 

@@ -240,6 +240,7 @@ TEST(DatalogRecordingFolder, SurvivesARestart)
     QTemporaryDir settings, logs;
     MainWindowRig::TOptions options;
     options.settingsFile = settings.filePath(QStringLiteral("Brevon.conf"));
+    options.historyFile = settings.filePath(QStringLiteral("history.sqlite"));
     const QString chosen = logs.filePath(QStringLiteral("drive.csv"));
     {
         MainWindowRig rig(options);

@@ -54,6 +54,7 @@ public:
         bool show = true;       // the main window is shown (offscreen)
         QString settingsFile;   // empty: Brevon.conf in a temporary folder of the rig's own
         QString catalogBaseDir; // the folder that holds locale/; empty: the test's folder
+        QString historyFile;    // empty: history.sqlite in the rig's temporary folder
     };
 
     MainWindowRig() : MainWindowRig(TOptions {}) {}
@@ -70,6 +71,9 @@ public:
             ? FSettingsDir.filePath(QStringLiteral("Brevon.conf"))
             : options.settingsFile;
         windowOptions.catalogBaseDir = options.catalogBaseDir;
+        windowOptions.historyFile = options.historyFile.isEmpty()
+            ? FSettingsDir.filePath(QStringLiteral("history.sqlite"))
+            : options.historyFile;
         windowOptions.link.autoTick = false;
         windowOptions.link.ownThread = options.linkThread;
         FWindows = std::make_unique<TWindowSet>(

@@ -90,6 +90,10 @@ TEST_F(MainWindowLayout, MenusHoldTheirItemsInOrder)
         { "Herramientas1", "N6", nullptr, true, true },
         { "Herramientas1", "CompararArchivo1", "Compare with file\u2026", true, true },
         { "Herramientas1", "CompararDosArchivos1", "Compare two files\u2026", true, true },
+        { "Herramientas1", "N7", nullptr, true, true },
+        { "Herramientas1", "Historial1", "History\u2026", true, true },
+        { "Herramientas1", "DeshacerEscritura1", "Undo last write", true, true },
+        { "Herramientas1", "Vehiculo1", "Vehicle\u2026", true, true },
     };
     std::map<QString, int> next;
     for (const TMenuRow& r : rows) {

@@ -25,6 +25,7 @@ public:
         TMainForm::TOptions options;
         options.link.autoTick = false;
         options.settingsFile = FSettingsDir.filePath(QStringLiteral("Brevon.conf"));
+        options.historyFile = FSettingsDir.filePath(QStringLiteral("history.sqlite"));
         options.catalogBaseDir = catalogBaseDir;
         FWindows = std::make_unique<TWindowSet>([given] { return std::move(*given); }, options);
         window().ShowWarningBox = [](const QString&) {};

@@ -33,7 +33,9 @@ int TApplicationStart::Run(QApplication& app)
         RegisterTranslationExclusions();
         TUiFont::Install();
         QApplication::setApplicationName(QLatin1String(TFixedTexts::AppTitle));
-        TWindowSet windows(FTransports);
+        TMainForm::TOptions options;
+        options.historyFile = HistoryFile;
+        TWindowSet windows(FTransports, options);
         // The icon's resources are registered by the main window.
         QApplication::setWindowIcon(TIcons::Named("brevon"));
         if (OnWindowsCreated)

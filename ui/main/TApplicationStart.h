@@ -16,6 +16,9 @@ class TApplicationStart {
 public:
     explicit TApplicationStart(TMainForm::TTransportFactory transports);
 
+    // The controller's history; empty: the user's data folder.
+    QString HistoryFile;
+
     // Run after the windows are made, before the main window is shown.
     std::function<void(TWindowSet& windows)> OnWindowsCreated;
 

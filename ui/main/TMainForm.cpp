@@ -11,6 +11,7 @@
 #include "ui/dialogs/TConfLambdaForm.h"
 #include "ui/datalog/TDatalogRecorder.h"
 #include "ui/datalog/TToolsMenu.h"
+#include "ui/main/THistoryMenu.h"
 #include "ui/main/TLiveMonitor.h"
 #include "ui/main/TMainActions.h"
 #include "ui/main/TMainEdits.h"
@@ -127,6 +128,7 @@ TMainForm::TMainForm(TTransportFactory transports, TOptions options, QWidget* pa
     FMonitor = new TLiveMonitor(this);
     setCentralWidget(FMonitor);
     BuildStatusBar();
+    FHistory = new THistoryMenu(*this, *tools->Herramientas1);
     auto* replay = new TReplayControl(*this, *tools);
     auto* recorder = new TDatalogRecorder(*tools, FSession.Protocol(), FSession.ControlSet(),
                                           *replay, *statusBar());
@@ -153,6 +155,9 @@ TMainForm::TMainForm(TTransportFactory transports, TOptions options, QWidget* pa
     Connect();
     BuildTimers();
     FormCreate();
+    FHistory->Start(FStartOptions.historyFile.isEmpty() ? THistoryStore::DefaultPath()
+                                                        : FStartOptions.historyFile,
+                    FOptions->VehicleId());
 }
 
 TMainForm::~TMainForm()
@@ -315,6 +320,7 @@ void TMainForm::LanguageSelected(const QString& code)
     for (QWidget* window : windows)
         RetranslateComponent(window);
     SetFixedTexts();
+    FHistory->Retranslate();
     FOptions->SetLangCode(code);
 }
 

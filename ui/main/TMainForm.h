@@ -33,6 +33,7 @@ class TLed;
 class TLiveMonitor;
 class TMainActions;
 class TMainEdits;
+class THistoryMenu;
 class TMemProtForm;
 class TMemoryOps;
 class TOpcionesAvanzadas;
@@ -66,6 +67,8 @@ public:
         QString settingsFile;
         // The folder that holds locale/ with the catalogs; empty: the executable's folder.
         QString catalogBaseDir;
+        // The controller's history; empty: the user's data folder.
+        QString historyFile;
     };
 
     explicit TMainForm(TTransportFactory transports, TOptions options = {},
@@ -90,12 +93,13 @@ public:
     TMainEdits& Edits() { return *FEdits; }
     TLiveMonitor& Monitor() const { return *FMonitor; }
     TMainActions& Actions() const { return *FActions; }
+    THistoryMenu& History() const { return *FHistory; }
     QTimer& TimerRefreshCtrlSet() { return FTimerRefreshCtrlSet; }
     QTimer& Timer1() { return FTimer1; }
     TOpcionesAvanzadas& Options() const { return *FOptions; }
     QMenu* MLanguage() const;
     TLed* iLedCommSts() const;
-    // Status-bar panel 0 (adapter) or 1 (controller).
+    // Status-bar panel 0 (adapter) or 1 (controller); the vehicle's is the history's.
     QLabel* StatusPanel(int index) const { return index == 0 ? FPanel0 : FPanel1; }
 
     // --- the fixed texts of the caption and the status bar (8-bit, never translated) ---
@@ -224,6 +228,7 @@ private:
     // Controls.
     std::unique_ptr<TMainActions> FActions;
     TLiveMonitor* FMonitor = nullptr;
+    THistoryMenu* FHistory = nullptr;
     QLabel* FPanel0 = nullptr;
     QLabel* FPanel1 = nullptr;
     QMessageBox* FNotice = nullptr; // made at the first notice, shown again for the next ones

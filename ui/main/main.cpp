@@ -17,5 +17,6 @@ int main(int argc, char** argv)
         return program.ExitCode();
     QApplication app(argc, argv);
     TApplicationStart start(&MakeUsbTransports);
+    start.HistoryFile = program.HistoryFile();
     return start.Run(app);
 }

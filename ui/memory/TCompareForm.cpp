@@ -38,6 +38,7 @@ TCompareForm::TCompareForm(const CtrlSet& a, const QString& nameA, const CtrlSet
                            const QString& nameB, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , FCompare(a, b)
+    , FB(b)
     , FNameA(nameA)
     , FNameB(nameB)
 {
@@ -86,8 +87,13 @@ TCompareForm::TCompareForm(const CtrlSet& a, const QString& nameA, const CtrlSet
     auto* close = new QPushButton(QStringLiteral(N_("Close")), this);
     close->setObjectName(QStringLiteral("BClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    FRestore = new QPushButton(QStringLiteral(N_("Restore selected settings")), this);
+    FRestore->setObjectName(QStringLiteral("BRestoreSelected"));
+    FRestore->hide();
+    connect(FRestore, &QPushButton::clicked, this, [this] { emit RestoreRequested(ChosenSet()); });
     buttons->addWidget(FOnlyDifferences);
     buttons->addStretch(1);
+    buttons->addWidget(FRestore);
     buttons->addWidget(copy);
     buttons->addWidget(close);
     root->addLayout(buttons);
@@ -132,6 +138,40 @@ void TCompareForm::BuildTable()
     FTable->resizeColumnsToContents();
     FTable->horizontalHeader()->setSectionResizeMode(coSetting, QHeaderView::Stretch);
     FTable->resizeRowsToContents();
+}
+
+void TCompareForm::OfferRestoreFromA()
+{
+    const auto& rows = FCompare.Rows();
+    for (int r = 0; r < int(rows.size()); ++r) {
+        if (!rows[std::size_t(r)].Differs())
+            continue;
+        QTableWidgetItem* cell = FTable->item(r, coSetting);
+        cell->setFlags(cell->flags() | Qt::ItemIsUserCheckable);
+        cell->setCheckState(Qt::Unchecked);
+    }
+    FRestore->show();
+    FRestore->setEnabled(false);
+    connect(FTable, &QTableWidget::itemChanged, this,
+            [this] { FRestore->setEnabled(ChosenCount() > 0); });
+}
+
+int TCompareForm::ChosenCount() const
+{
+    int n = 0;
+    for (int r = 0; r < FTable->rowCount(); ++r)
+        n += FTable->item(r, coSetting)->checkState() == Qt::Checked;
+    return n;
+}
+
+CtrlSet TCompareForm::ChosenSet() const
+{
+    CtrlSet set = FB;
+    const auto& rows = FCompare.Rows();
+    for (int r = 0; r < int(rows.size()); ++r)
+        if (FTable->item(r, coSetting)->checkState() == Qt::Checked)
+            rows[std::size_t(r)].item->Set(set, rows[std::size_t(r)].a);
+    return set;
 }
 
 QString TCompareForm::SummaryText() const

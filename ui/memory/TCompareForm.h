@@ -22,6 +22,14 @@ public:
                  QWidget* parent = nullptr);
 
     const TCtrlSetCompare& Compare() const { return FCompare; }
+
+    // Lets the user tick settings that differ and bring A's values of them into B: a check box
+    // on each such row and a button that emits RestoreRequested.
+    void OfferRestoreFromA();
+    // B with A's values of the ticked settings.
+    CtrlSet ChosenSet() const;
+    int ChosenCount() const;
+    QPushButton* RestoreButton() const { return FRestore; }
     QTableWidget* Table() const { return FTable; }
     QCheckBox* OnlyDifferences() const { return FOnlyDifferences; }
     QString SummaryText() const;
@@ -33,10 +41,15 @@ public:
 
     static const QColor& DifferenceColor();
 
+signals:
+    void RestoreRequested(const CtrlSet& set);
+
 private:
     void BuildTable();
 
     TCtrlSetCompare FCompare;
+    CtrlSet FB;
+    QPushButton* FRestore = nullptr;
     QString FNameA;
     QString FNameB;
     QTableWidget* FTable = nullptr;
