@@ -291,15 +291,14 @@ void TCtlCommand::Record(bool knowBefore)
     if (!FHistory || FHistory->State() != THistoryStore::TState::Open)
         return;
     TControllerSession& session = Session();
-    // The set read here is kept as the one before the change; kept on its own as well, it would
-    // be the same bytes twice.
-    if (knowBefore)
-        session.ReadSet();
     FRecorder = std::make_unique<THistoryRecorder>(*FHistory, session);
     FRecorder->SetCommandLine(true);
     FRecorder->SetVehicle(FVehicleId);
     QObject::connect(FRecorder.get(), &THistoryRecorder::StoreFailed,
                      [this](const QString& notice) { Warn(notice); });
+    // Kept even when the change is then refused: it may be a set no one has seen before.
+    if (knowBefore)
+        session.ReadSet();
 }
 
 bool TCtlCommand::OutputWritten()

@@ -56,8 +56,8 @@ private:
     // Opens the history and finds the vehicle of --vehicle: a store that cannot be opened is
     // a warning (for `history`, a failure), an unknown plate a usage error.
     int OpenHistory(bool listing);
-    // Keeps what the session sees from now on. With `knowBefore`, the set is read first, so
-    // that the change to come is kept with the set it replaces.
+    // Keeps what the session sees from now on. With `knowBefore`, the set is read (and kept)
+    // first, so that the change to come is kept with the set it replaces.
     void Record(bool knowBefore);
     void Warn(const QString& message);
 
