@@ -1,7 +1,11 @@
 #include "ctl/TCtlCommand.h"
 
+#include "ctl/TCtlHistory.h"
+#include "ctl/TCtlSetOutput.h"
 #include "datalog/TDatalogFormat.h"
 #include "datalog/TDatalogRow.h"
+#include "history/THistoryRecorder.h"
+#include "history/THistoryStore.h"
 #include "link/TKorvelComm.h"
 #include "protocol/TControllerProtocol.h"
 #include "protocol/TControllerRules.h"
@@ -67,23 +71,14 @@ bool ParseMs(const QString& text, double maxSeconds, int64_t& ms)
     return ms >= 1;
 }
 
-QJsonObject ItemJson(const TCtrlSetItem& item, int raw)
-{
-    return QJsonObject {
-        { QStringLiteral("name"), QString::fromLatin1(item.name) },
-        { QStringLiteral("caption"), item.CaptionText(Translate) },
-        { QStringLiteral("value"), item.ValueText(raw, Translate) },
-        { QStringLiteral("unit"), item.unit ? Translate(item.unit) : QString() },
-        { QStringLiteral("raw"), raw },
-    };
-}
-
 } // namespace
 
 TCtlCommand::TCtlCommand(TCtlRigFactory rigs, QTextStream& out, QTextStream& err)
-    : FRigs(std::move(rigs)), FOut(out), FErr(err)
+    : FRigs(std::move(rigs)), FOut(out), FErr(err), FDefaultHistory(&THistoryStore::DefaultPath)
 {
 }
+
+TCtlCommand::~TCtlCommand() = default;
 
 int TCtlCommand::Run(const QStringList& arguments)
 {
@@ -100,10 +95,12 @@ int TCtlCommand::Run(const QStringList& arguments)
                                        "frames (default 5)."),
                                      QStringLiteral("SECONDS"));
     const QCommandLineOption json(QStringLiteral("json"),
-                                  _("Machine-readable output for info, read and diff."));
+                                  _("Machine-readable output for info, read, diff and "
+                                    "history."));
     const QCommandLineOption verbose(QStringLiteral("verbose"), _("Logs the exchanges."));
     const QCommandLineOption output({ QStringLiteral("o"), QStringLiteral("output") },
-                                    _("read: writes the 48-byte control-set file FILE."),
+                                    _("read, history export: writes the 48-byte control-set "
+                                      "file FILE."),
                                     QStringLiteral("FILE"));
     const QCommandLineOption password(QStringLiteral("password"),
                                       _("load: the password to unlock a protected memory."),
@@ -112,10 +109,20 @@ int TCtlCommand::Run(const QStringList& arguments)
     const QCommandLineOption duration(QStringLiteral("duration"),
                                       _("monitor: stops after SECONDS."),
                                       QStringLiteral("SECONDS"));
-    parser.addOptions({ help, demo, timeout, json, verbose, output, password, csv, duration });
+    const QCommandLineOption history(QStringLiteral("history"),
+                                     _("Keeps the controller's history in FILE instead of the "
+                                       "user's data folder."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption vehicle(QStringLiteral("vehicle"),
+                                     _("read, write, restore, history: the snapshots belong to "
+                                       "the vehicle with plate PLATE."),
+                                     QStringLiteral("PLATE"));
+    parser.addOptions({ help, demo, timeout, json, verbose, output, password, csv, duration,
+                        history, vehicle });
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("info | read | write FILE | restore | load | "
-                                                "monitor | diff FILE [FILE2]"));
+                                                "monitor | diff FILE [FILE2] | history | "
+                                                "history show|restore|export ID"));
 
     const auto usage = [&](const QString& problem) {
         FErr << "brevonctl: " << problem << "\n\n" << parser.helpText();
@@ -141,25 +148,38 @@ int TCtlCommand::Run(const QStringList& arguments)
     const QStringList known = { QStringLiteral("info"), QStringLiteral("read"),
                                 QStringLiteral("write"), QStringLiteral("restore"),
                                 QStringLiteral("load"), QStringLiteral("monitor"),
-                                QStringLiteral("diff") };
+                                QStringLiteral("diff"), QStringLiteral("history") };
     if (!known.contains(command))
         return usage(_("Unknown command: %1").arg(command));
+    // The history's own commands own options apart: `history export` takes -o, `history
+    // show` --json.
+    QString what = command;
+    if (command == QLatin1String("history") && !args.isEmpty()) {
+        const QStringList ofHistory = { QStringLiteral("show"), QStringLiteral("restore"),
+                                        QStringLiteral("export") };
+        if (!ofHistory.contains(args.constFirst()))
+            return usage(_("Unknown command: %1").arg(command + QLatin1Char(' ') + args.constFirst()));
+        what += QLatin1Char(' ') + args.constFirst();
+    }
 
     // Each option belongs to its commands: one given to another is a mistake, not a no-op.
     const struct {
         const QCommandLineOption& option;
         QStringList commands;
     } owners[] = {
-        { output, { QStringLiteral("read") } },
+        { output, { QStringLiteral("read"), QStringLiteral("history export") } },
         { password, { QStringLiteral("load") } },
         { csv, { QStringLiteral("monitor") } },
         { duration, { QStringLiteral("monitor") } },
-        { json, { QStringLiteral("info"), QStringLiteral("read"), QStringLiteral("diff") } },
+        { json, { QStringLiteral("info"), QStringLiteral("read"), QStringLiteral("diff"),
+                  QStringLiteral("history"), QStringLiteral("history show") } },
+        { vehicle, { QStringLiteral("read"), QStringLiteral("write"), QStringLiteral("restore"),
+                     QStringLiteral("history"), QStringLiteral("history restore") } },
     };
     for (const auto& owner : owners)
-        if (parser.isSet(owner.option) && !owner.commands.contains(command))
+        if (parser.isSet(owner.option) && !owner.commands.contains(what))
             return usage(_("Option --%1 does not apply to %2.")
-                             .arg(owner.option.names().constLast(), command));
+                             .arg(owner.option.names().constLast(), what));
 
     if (parser.isSet(timeout)) {
         int64_t ms = 0;
@@ -189,8 +209,20 @@ int TCtlCommand::Run(const QStringList& arguments)
         FPassword = *bytes;
         FPasswordSet = true;
     }
+    if (parser.isSet(history) && parser.value(history).isEmpty())
+        return usage(_("The history file name is empty."));
+    FHistoryPath = parser.isSet(history) ? parser.value(history) : FDefaultHistory(FDemo);
+    FPlateSet = parser.isSet(vehicle);
+    FPlate = parser.value(vehicle);
 
     const auto arity = [&](int min, int max) { return args.size() >= min && args.size() <= max; };
+    if (command == QLatin1String("history")) {
+        if (args.size() != 0 && args.size() != 2)
+            return usage(_("Wrong number of arguments for %1.").arg(what));
+        if (what == QLatin1String("history export") && !parser.isSet(output))
+            return usage(_("history export needs the file to write: -o FILE."));
+        return History(args);
+    }
     if (command == QLatin1String("info") && arity(0, 0))
         return Info();
     if (command == QLatin1String("read") && arity(0, 0))
@@ -224,6 +256,49 @@ int TCtlCommand::Fail(TExit code, const QString& message)
     FErr << "brevonctl: " << message << '\n';
     FErr.flush();
     return code;
+}
+
+void TCtlCommand::Warn(const QString& message)
+{
+    FErr << "brevonctl: " << _("warning: %1").arg(message) << '\n';
+    FErr.flush();
+}
+
+int TCtlCommand::OpenHistory(bool listing)
+{
+    FHistory = std::make_unique<THistoryStore>();
+    const THistoryStore::TState state = FHistory->Open(FHistoryPath);
+    // Nothing to list without a store; any other command runs on without one.
+    if (listing && state == THistoryStore::TState::Off)
+        return Fail(exFailed, FHistory->Notice());
+    if (!FHistory->Notice().isEmpty())
+        Warn(FHistory->Notice());
+    if (!FPlateSet)
+        return exOk;
+    if (state == THistoryStore::TState::Off) {
+        Warn(_("The snapshots are not kept for vehicle %1: there is no history.").arg(FPlate));
+        return exOk;
+    }
+    const std::optional<THistoryStore::TVehicle> found = FHistory->VehicleByPlate(FPlate);
+    if (!found)
+        return Fail(exUsage, _("No vehicle with plate \"%1\" in the history.").arg(FPlate));
+    FVehicleId = found->id;
+    return exOk;
+}
+
+void TCtlCommand::Record(bool knowBefore)
+{
+    if (!FHistory || FHistory->State() != THistoryStore::TState::Open)
+        return;
+    TControllerSession& session = Session();
+    FRecorder = std::make_unique<THistoryRecorder>(*FHistory, session);
+    FRecorder->SetCommandLine(true);
+    FRecorder->SetVehicle(FVehicleId);
+    QObject::connect(FRecorder.get(), &THistoryRecorder::StoreFailed,
+                     [this](const QString& notice) { Warn(notice); });
+    // Kept even when the change is then refused: it may be a set no one has seen before.
+    if (knowBefore)
+        session.ReadSet();
 }
 
 bool TCtlCommand::OutputWritten()
@@ -309,9 +384,12 @@ int TCtlCommand::Info()
 
 int TCtlCommand::Read()
 {
+    if (const int opened = OpenHistory(false); opened != exOk)
+        return opened;
     if (const int connected = Connect(); connected != exOk)
         return connected;
     TControllerSession& session = Session();
+    Record(false);
     if (const int read = ResultExit(session.ReadSet(), _("read")); read != exOk)
         return read;
     const CtrlSet& set = session.ControlSet().Device();
@@ -321,25 +399,10 @@ int TCtlCommand::Read()
             return Fail(exFailed, _("Cannot write file %1:\n%2").arg(FOutput, error));
         return exOk;
     }
-    if (FJson) {
-        QJsonArray items;
-        for (const TCtrlSetItem& item : TCtrlSetItem::All())
-            items.append(ItemJson(item, item.Get(set)));
-        const CtrlSet::TBytes bytes = set.ToBytes();
-        const QJsonObject read {
-            { QStringLiteral("bytes"),
-              QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                             int(bytes.size())).toHex()) },
-            { QStringLiteral("items"), items },
-        };
-        FOut << QJsonDocument(read).toJson(QJsonDocument::Indented);
-    } else {
-        for (const TCtrlSetItem& item : TCtrlSetItem::All()) {
-            const int raw = item.Get(set);
-            FOut << item.CaptionText(Translate) << '\t' << item.ValueText(raw, Translate) << '\t'
-                 << raw << '\n';
-        }
-    }
+    if (FJson)
+        FOut << QJsonDocument(TCtlSetOutput::Json(set)).toJson(QJsonDocument::Indented);
+    else
+        TCtlSetOutput::Text(FOut, set);
     return OutputWritten() ? exOk : exFailed;
 }
 
@@ -348,8 +411,16 @@ int TCtlCommand::Write(const QString& path)
     CtrlSet set;
     if (!ReadFile(path, set))
         return exFailed;
+    if (const int opened = OpenHistory(false); opened != exOk)
+        return opened;
+    return WriteSet(set);
+}
+
+int TCtlCommand::WriteSet(const CtrlSet& set)
+{
     if (const int connected = Connect(); connected != exOk)
         return connected;
+    Record(true);
     std::vector<const TCtrlSetItem*> differing;
     const TControllerSession::TResult result = Session().WriteSet(set, &differing);
     if (result != TControllerSession::TResult::Failed || differing.empty())
@@ -363,15 +434,21 @@ int TCtlCommand::Write(const QString& path)
 
 int TCtlCommand::Restore()
 {
+    if (const int opened = OpenHistory(false); opened != exOk)
+        return opened;
     if (const int connected = Connect(); connected != exOk)
         return connected;
+    Record(true);
     return ResultExit(Session().Restore(), _("restore"));
 }
 
 int TCtlCommand::Load()
 {
+    if (const int opened = OpenHistory(false); opened != exOk)
+        return opened;
     if (const int connected = Connect(); connected != exOk)
         return connected;
+    Record(true);
     TControllerSession& session = Session();
     if (FPasswordSet)
         session.Passwords().EnteredPassword = FPassword;
@@ -497,4 +574,42 @@ int TCtlCommand::Diff(const QStringList& files)
     if (compare.Differences() == 0)
         return exOk;
     return Fail(exFailed, _("%1 items differ.").arg(compare.Differences()));
+}
+
+int TCtlCommand::History(const QStringList& args)
+{
+    if (const int opened = OpenHistory(true); opened != exOk)
+        return opened;
+    TCtlHistory history(*FHistory, FOut);
+    if (args.isEmpty()) {
+        THistoryStore::TFilter filter;
+        filter.vehicleId = FVehicleId;
+        history.List(filter, FJson);
+        return OutputWritten() ? exOk : exFailed;
+    }
+    const QString& command = args.constFirst();
+    const std::optional<int64_t> id = TCtlHistory::ParseId(args.constLast());
+    if (!id)
+        return Fail(exUsage, _("%1 is not the number of a snapshot.").arg(args.constLast()));
+    const std::optional<THistoryStore::TSnapshot> snapshot = FHistory->Snapshot(*id);
+    if (!snapshot)
+        return Fail(exFailed, _("No snapshot %1 in the history.").arg(*id));
+    if (command == QLatin1String("show")) {
+        history.Show(*snapshot, FJson);
+        return OutputWritten() ? exOk : exFailed;
+    }
+    const std::optional<CtrlSet> set = TCtlHistory::Set(*snapshot);
+    if (!set)
+        return Fail(exFailed, _("Snapshot %1 does not hold a control set.").arg(*id));
+    if (command == QLatin1String("export")) {
+        QString error;
+        if (!TControlSetFile::Write(FOutput, *set, error))
+            return Fail(exFailed, _("Cannot write file %1:\n%2").arg(FOutput, error));
+        return exOk;
+    }
+    // restore: the snapshots of the write belong to the restored set's vehicle unless another
+    // is named.
+    if (!FPlateSet)
+        FVehicleId = snapshot->vehicleId;
+    return WriteSet(*set);
 }

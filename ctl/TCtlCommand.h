@@ -6,7 +6,12 @@
 #include <QCommandLineOption>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 class QTextStream;
+class THistoryRecorder;
+class THistoryStore;
 struct CtrlSet;
 
 // One run of brevonctl: parses the command line, runs the command on a session from the rig
@@ -26,6 +31,10 @@ public:
     static constexpr double kMaxDurationS = 7 * 24 * 3600.0;
 
     TCtlCommand(TCtlRigFactory rigs, QTextStream& out, QTextStream& err);
+    ~TCtlCommand();
+
+    // Where the history is kept when --history names no file; `demo` for --demo.
+    void SetDefaultHistory(std::function<QString(bool demo)> path) { FDefaultHistory = std::move(path); }
 
     // `arguments` with the program name first, as QCoreApplication::arguments() gives them.
     int Run(const QStringList& arguments);
@@ -40,6 +49,17 @@ private:
     int Load();
     int Monitor();
     int Diff(const QStringList& files);
+    int History(const QStringList& args);
+
+    // Writes `set`, reads it back and compares, as `write` does.
+    int WriteSet(const CtrlSet& set);
+    // Opens the history and finds the vehicle of --vehicle: a store that cannot be opened is
+    // a warning (for `history`, a failure), an unknown plate a usage error.
+    int OpenHistory(bool listing);
+    // Keeps what the session sees from now on. With `knowBefore`, the set is read (and kept)
+    // first, so that the change to come is kept with the set it replaces.
+    void Record(bool knowBefore);
+    void Warn(const QString& message);
 
     // Connects the session; a failure is reported and mapped to its exit code.
     int Connect();
@@ -65,4 +85,12 @@ private:
     QByteArray FPassword; // single bytes, as the controller holds it
     bool FPasswordSet = false;
     bool FOutputFailed = false;
+    std::function<QString(bool demo)> FDefaultHistory;
+    QString FHistoryPath;
+    QString FPlate;
+    bool FPlateSet = false;
+    std::optional<int64_t> FVehicleId; // the vehicle of the snapshots kept
+    // After the rig: the recorder goes first, then the store, then the session.
+    std::unique_ptr<THistoryStore> FHistory;
+    std::unique_ptr<THistoryRecorder> FRecorder;
 };

@@ -93,6 +93,8 @@ protected:
                     return rig;
                 },
                 out, err);
+            // The user's own history stays out of the tests.
+            command.SetDefaultHistory([this](bool) { return Path(QStringLiteral("data/history.sqlite")); });
             run.code = command.Run(args);
             run.rigMade = made != nullptr;
             if (made)

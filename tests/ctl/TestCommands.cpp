@@ -115,7 +115,8 @@ TEST_F(CtlFixture, RestoreRefusedOrUnansweredFails)
         const TCtlRun run = Run({ "--timeout", "0.5", "restore" });
         EXPECT_EQ(run.code, row.code);
         EXPECT_TRUE(run.err.contains(QString::fromLatin1(row.says))) << run.err.toStdString();
-        EXPECT_EQ(controller->CommandsReceived(cmdReadSet), reads);
+        // One read before, the set the history keeps as the one before the restore; none after.
+        EXPECT_EQ(controller->CommandsReceived(cmdReadSet), reads + 1);
     }
 }
 

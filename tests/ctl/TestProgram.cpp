@@ -16,9 +16,16 @@ struct TProcessRun {
     QByteArray out;
 };
 
-TProcessRun RunProgram(const QString& program, const QStringList& args)
+// With `dataHome`, the program keeps its data (the history) there, not in the user's folder.
+TProcessRun RunProgram(const QString& program, const QStringList& args,
+                       const QString& dataHome = {})
 {
     QProcess process;
+    if (!dataHome.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        process.setProcessEnvironment(env);
+    }
     process.start(program, args);
     TProcessRun run;
     if (!process.waitForFinished(60000))
@@ -30,7 +37,8 @@ TProcessRun RunProgram(const QString& program, const QStringList& args)
 
 } // namespace
 
-// The program the user runs links the core and Qt Core, and neither Qt Widgets nor Qt Gui.
+// The program the user runs links the core, Qt Core and Qt SQL (the history), and neither Qt
+// Widgets nor Qt Gui.
 TEST(CtlProgram, LinksNoWidgetsNorGui)
 {
     const TProcessRun run = RunProgram(QStringLiteral("readelf"),
@@ -40,19 +48,24 @@ TEST(CtlProgram, LinksNoWidgetsNorGui)
     EXPECT_TRUE(dynamic.contains(QStringLiteral("libQt6Core.so"))) << dynamic.toStdString();
     const QRegularExpression qtLibs(QStringLiteral(R"(\[(libQt6\w+)\.so)"));
     for (const QRegularExpressionMatch& m : qtLibs.globalMatch(dynamic))
-        EXPECT_EQ(m.captured(1), QStringLiteral("libQt6Core")) << "links " << m.captured(1).toStdString();
+        EXPECT_TRUE(m.captured(1) == QLatin1String("libQt6Core")
+                    || m.captured(1) == QLatin1String("libQt6Sql"))
+            << "links " << m.captured(1).toStdString();
 }
 
 // The real program on the simulated rig, moved by real time: its first answer within a second.
 TEST(CtlProgram, DemoInfoAndRead)
 {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
     TProcessRun run = RunProgram(QStringLiteral(BREVONCTL_PATH),
-                                 { QStringLiteral("--demo"), QStringLiteral("info") });
+                                 { QStringLiteral("--demo"), QStringLiteral("info") }, data.path());
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, QByteArray("KorvelConnect V-1.71\nOrbel V-1.04\n"));
 
     run = RunProgram(QStringLiteral(BREVONCTL_PATH),
-                     { QStringLiteral("--demo"), QStringLiteral("--json"), QStringLiteral("read") });
+                     { QStringLiteral("--demo"), QStringLiteral("--json"), QStringLiteral("read") },
+                     data.path());
     EXPECT_EQ(run.code, 0);
     EXPECT_TRUE(run.out.contains("\"bytes\"")) << run.out.toStdString();
 }
@@ -125,6 +138,7 @@ TEST_P(CtlProgramOutput, Row)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("B"), QStringLiteral(BREVONCTL_PATH));
     env.insert(QStringLiteral("D"), dir.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path());
     process.setProcessEnvironment(env);
     process.start(QStringLiteral("sh"), { QStringLiteral("-c"), QString::fromUtf8(row.script) });
     ASSERT_TRUE(process.waitForFinished(60000)) << "never ended";

@@ -50,6 +50,8 @@ protected:
         QTextStream e(&err);
         TCtlCommand command([this](bool) { return std::make_unique<TLibusbRig>(*controller); },
                             o, e);
+        // The user's own history stays out of the test.
+        command.SetDefaultHistory([this](bool) { return data.filePath(QStringLiteral("history.sqlite")); });
         const int code = command.Run(QStringList { QStringLiteral("brevonctl") } + args);
         o.flush();
         e.flush();
@@ -58,6 +60,7 @@ protected:
         return code;
     }
 
+    QTemporaryDir data;
 };
 
 } // namespace
