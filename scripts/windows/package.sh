@@ -19,12 +19,14 @@ stage=$out/$name
 host=x86_64-w64-mingw32
 
 rm -rf "$out"
-mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats" "$stage/licenses"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats" "$stage/sqldrivers" "$stage/licenses"
 cp "$build/brevon.exe" "$build/brevon-demo.exe" "$build/brevonctl.exe" "$stage/"
-# The window system, the native look, and JPEG for the log viewer's export.
+# The window system, the native look, JPEG for the log viewer's export, and SQLite.
 cp "$toolkit/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$toolkit/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 cp "$toolkit/plugins/imageformats/qjpeg.dll" "$stage/imageformats/"
+# The controller's history is an SQLite file, read through Qt SQL's driver.
+cp "$toolkit/plugins/sqldrivers/qsqlite.dll" "$stage/sqldrivers/"
 cp -r "$build/locale" "$stage/locale"
 cp -r "$build/fonts" "$stage/fonts"
 
