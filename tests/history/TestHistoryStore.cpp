@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -217,6 +218,79 @@ TEST(HistoryStore, FilesItCannotUseAreKeptAndTold)
     EXPECT_TRUE(off.Notice().startsWith(QStringLiteral("The history is off for this run")))
         << off.Notice().toStdString();
     EXPECT_FALSE(off.Add(Snapshot("read", 'a')));
+
+#ifdef __linux__
+    // A folder nobody may write to, not even the administrator the tests may run as.
+    THistoryStore readOnly;
+    EXPECT_EQ(readOnly.Open(QStringLiteral("/proc/brevon-history.sqlite")),
+              THistoryStore::TState::Off);
+    EXPECT_FALSE(readOnly.Notice().isEmpty());
+    EXPECT_FALSE(readOnly.Add(Snapshot("read", 'a')));
+#endif
+}
+
+// A file of the first schema, as the first Brevon with a history left it, opens with every row
+// kept and gains what the later schema knows (the settings each snapshot changed).
+TEST(HistoryStore, MigratesAFileOfTheFirstSchema)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("first.sqlite"));
+    QByteArray second = Set('a');
+    second[14] = char(0x10); // AperturaPos
+    second[3] = char(0x20);  // PosInteg
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char* statement : {
+                 "CREATE TABLE vehicle (id INTEGER PRIMARY KEY, plate TEXT, vin TEXT, make TEXT, "
+                 "model TEXT, year INTEGER, engine TEXT, kit_serial TEXT, controller_serial TEXT, "
+                 "customer TEXT, phone TEXT, notes TEXT)",
+                 "CREATE TABLE snapshot (id INTEGER PRIMARY KEY, taken_utc TEXT NOT NULL, "
+                 "last_utc TEXT NOT NULL, bytes BLOB NOT NULL, fingerprint TEXT NOT NULL, "
+                 "cause TEXT NOT NULL, adapter_version INTEGER, controller_version INTEGER, "
+                 "file TEXT, vehicle_id INTEGER REFERENCES vehicle(id), note TEXT, "
+                 "count INTEGER NOT NULL DEFAULT 1)",
+                 "CREATE INDEX snapshot_by_vehicle ON snapshot(vehicle_id, id)",
+                 "INSERT INTO vehicle (id, plate) VALUES (1, 'AB-123')",
+                 "PRAGMA user_version = 1" })
+            ASSERT_TRUE(q.exec(QString::fromLatin1(statement))) << statement;
+        const struct {
+            QByteArray bytes;
+            QVariant vehicle;
+            const char* note;
+        } rows[] = { { Set('a'), 1, "first visit" }, { second, 1, nullptr }, { Set('a'), {}, nullptr } };
+        for (const auto& row : rows) {
+            q.prepare(QStringLiteral("INSERT INTO snapshot (taken_utc, last_utc, bytes, fingerprint, "
+                                     "cause, vehicle_id, note, count) VALUES "
+                                     "('2026-01-02T03:04:05.000Z', '2026-01-02T03:04:05.000Z', ?, ?, "
+                                     "'read', ?, ?, 3)"));
+            q.addBindValue(row.bytes);
+            q.addBindValue(THistoryStore::Fingerprint(row.bytes));
+            q.addBindValue(row.vehicle);
+            q.addBindValue(row.note ? QVariant(QString::fromLatin1(row.note)) : QVariant());
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+
+    THistoryStore store;
+    ASSERT_EQ(store.Open(path), THistoryStore::TState::Open) << store.Notice().toStdString();
+    EXPECT_TRUE(store.Notice().isEmpty());
+    const auto kept = store.Snapshots();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[2].note, QStringLiteral("first visit"));
+    EXPECT_EQ(kept[2].count, 3);
+    EXPECT_EQ(kept[2].takenUtc, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    EXPECT_EQ(kept[2].changed, -1) << "the first of its vehicle";
+    EXPECT_EQ(kept[1].changed, 2);
+    EXPECT_EQ(kept[0].changed, -1) << "the first without a vehicle";
+    EXPECT_EQ(store.Vehicles().size(), 1u);
+    store.Close();
+    EXPECT_EQ(Pragma(path, QStringLiteral("PRAGMA user_version")).toInt(),
+              THistoryStore::kSchemaVersion);
+    EXPECT_EQ(Pragma(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 } // namespace

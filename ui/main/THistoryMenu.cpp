@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "settings/Gettext.h"
 
@@ -118,8 +119,9 @@ THistoryMenu::~THistoryMenu()
 void THistoryMenu::Start(const QString& path, int64_t storedVehicle)
 {
     FStore.Open(path);
+    // Told once the window is up, not while it is being made.
     if (!FStore.Notice().isEmpty())
-        FWindow.ShowNotice(FStore.Notice());
+        QTimer::singleShot(0, this, [this] { FWindow.ShowNotice(FStore.Notice()); });
     ChooseVehicle(storedVehicle > 0 && FStore.Vehicle(storedVehicle)
                       ? std::optional<int64_t>(storedVehicle)
                       : std::nullopt);
