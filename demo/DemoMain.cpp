@@ -9,6 +9,7 @@
 #include "ui/main/TApplicationStart.h"
 #include "ui/datalog/TToolsMenu.h"
 #include "ui/main/TFirstPaintReport.h"
+#include "ui/main/THistoryMenu.h"
 #include "ui/main/TMainForm.h"
 #include "ui/main/TReplayControl.h"
 #include "ui/main/TWindowSet.h"
@@ -32,8 +33,10 @@
 // BREVON_DEMO_ACCESS_DENIED=1 starts with the adapter's access refused, and BREVON_DEMO_DIALOG
 // opens one dialog once the controller's version is known: "ctrl", "cutoff" or "lambda" (the
 // configuration dialogs), "load" (loading the memory), "pass" or "protect" (the two password
-// dialogs), "viewlog" (the log viewer on the datalog BREVON_DEMO_FILE) or "compare" (the
-// controller's control set against the control-set file BREVON_DEMO_FILE). For the start-up
+// dialogs), "viewlog" (the log viewer on the datalog BREVON_DEMO_FILE), "compare" (the
+// controller's control set against the control-set file BREVON_DEMO_FILE), "history" (the
+// history window) or "lastseen" (the notice of a controller changed elsewhere, on the demo's
+// car). For the start-up
 // measure of bench/run, BREVON_DEMO_FIRST_PAINT_EXIT=1 reports the first paint of the main
 // window on standard output and ends the program there.
 int main(int argc, char** argv)
@@ -65,7 +68,7 @@ int main(int argc, char** argv)
                                                         : program.HistoryFile();
     start.OnWindowsCreated = [&](TWindowSet& windows) {
         TMainForm& main = windows.MainForm();
-        new TSimulatorMenu(*main.menuBar(), *adapter, controller, [&main, &transport] {
+        auto* simulator = new TSimulatorMenu(*main.menuBar(), *adapter, controller, [&main, &transport] {
             return main.Link() ? transport : nullptr;
         });
         if (qEnvironmentVariableIntValue("BREVON_DEMO_ACCESS_DENIED") == 1) {
@@ -89,6 +92,33 @@ int main(int argc, char** argv)
             {QStringLiteral("protect"), [&windows] { windows.MemProtForm().exec(); }},
             {QStringLiteral("viewlog"), [tools, file] { tools->ViewLog(file); }},
             {QStringLiteral("compare"), [tools, file] { tools->CompareWithFile(file); }},
+            {QStringLiteral("history"), [&main] {
+                 if (THistoryForm* form = main.History().HistoryClick())
+                     form->Select({ 0 });
+             }},
+            // The notice of a controller that does not hold the set last seen on the vehicle:
+            // the demo's car is chosen, its set changed elsewhere, and the adapter plugged in again.
+            {QStringLiteral("lastseen"), [&main, simulator, &transport] {
+                 THistoryMenu& history = main.History();
+                 auto car = history.Store().VehicleByPlate(QStringLiteral("DEMO-123"));
+                 if (!car) {
+                     THistoryStore::TVehicle v;
+                     v.plate = QStringLiteral("DEMO-123");
+                     v.make = QStringLiteral("Fiat");
+                     v.model = QStringLiteral("Punto");
+                     history.Store().SaveVehicle(v);
+                     car = v;
+                 }
+                 history.ChooseVehicle(car->id);
+                 main.Session().ReadSet();
+                 simulator->ChangeElsewhere();
+                 if (transport)
+                     transport->SetPlugged(false);
+                 QTimer::singleShot(1500, &main, [&transport] {
+                     if (transport)
+                         transport->SetPlugged(true);
+                 });
+             }},
             {QStringLiteral("replay"), [&main, file] {
                  if (auto* replay = main.findChild<TReplayControl*>())
                      replay->Start(file);

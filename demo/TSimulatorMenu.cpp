@@ -93,6 +93,23 @@ void TSimulatorMenu::AddPlugAndFaults()
     QAction* protect = FMenu->addAction(QStringLiteral("&Protect memory..."));
     protect->setObjectName(QStringLiteral("SimProtect"));
     connect(protect, &QAction::triggered, this, &TSimulatorMenu::ProtectMemory);
+
+    // What another workshop's tool would do while Brevon is not looking: Brevon learns of it
+    // at its next read (unplug and plug in the adapter).
+    QAction* elsewhere = FMenu->addAction(QStringLiteral("Control set &changed elsewhere"));
+    elsewhere->setObjectName(QStringLiteral("SimChangeElsewhere"));
+    connect(elsewhere, &QAction::triggered, this, &TSimulatorMenu::ChangeElsewhere);
+}
+
+void TSimulatorMenu::ChangeElsewhere()
+{
+    // Valve position and integration moved, as a retune on a test bench might leave them.
+    TSimController::TBytes set = FController.ControlSet();
+    set[3] = uint8_t(set[3] + 5);   // positioning integration
+    const int position = (set[14] | set[15] << 8) + 40; // control position
+    set[14] = uint8_t(position & 0xFF);
+    set[15] = uint8_t(position >> 8);
+    FController.SetControlSet(set);
 }
 
 void TSimulatorMenu::AddVersions(QMenu& menu, const char* title, uint16_t current,

@@ -13,7 +13,8 @@ class TSimTransport;
 
 // The demo's "Simulator" menu: unplugs and plugs in the simulated adapter, refuses access to
 // it, silences the
-// simulated controller, protects its memory with a password and picks both firmware versions.
+// simulated controller, protects its memory with a password, changes its control set behind
+// Brevon's back and picks both firmware versions.
 // It lives as long as its menu, which it adds at the end of the menu bar.
 class TSimulatorMenu : public QObject {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
                    std::function<TSimTransport*()> transport);
 
     QMenu* Menu() const { return FMenu; }
+    // Changes two settings of the simulated controller's set without telling Brevon.
+    void ChangeElsewhere();
 
 private:
     void AddPlugAndFaults();

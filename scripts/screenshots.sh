@@ -22,7 +22,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBREVON_TESTS=OFF \
     -DBREVON_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" --target brevon-demo brevon-simlog brevon_catalogs
+cmake --build "$build" --target brevon-demo brevon-simlog brevonctl brevon_catalogs
 demo=$(realpath "$build/brevon-demo")
 mkdir -p docs
 settings=$(mktemp -d)
@@ -44,14 +44,15 @@ shot() {
   xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
     set -euo pipefail
     XDG_CONFIG_HOME="$7" LANGUAGE="$3" BREVON_DEMO_GRAPH="$4" BREVON_DEMO_DIALOG="$5" \
-      QT_QPA_PLATFORM=xcb "$1" &
+      QT_QPA_PLATFORM=xcb "$1" --history "$9" &
     pid=$!
     trap "kill $pid 2>/dev/null || true" EXIT
     sleep "$8"
     id=$(xwininfo -root -tree | awk -v pattern="$6" "\$0 ~ pattern { print \$1; exit }")
     [ -n "$id" ] || { echo "no window matching $6" >&2; exit 1; }
     import -window "$id" "$2"
-  ' _ "$demo" "$out" "$language" "$graph" "$dialog" "$window" "$settings" "${SETTLE:-8.5}"
+  ' _ "$demo" "$out" "$language" "$graph" "$dialog" "$window" "$settings" "${SETTLE:-8.5}" \
+    "${HISTORY:-$files/history-$(basename "$out").sqlite}"
   echo "wrote $out"
 }
 
@@ -84,4 +85,18 @@ for language in en es; do
     esac
     shot "docs/${entry%%|*}-$language.png" "$language" 0 "${entry%%|*}" "\"[^\"]*(${entry#*|})[^\"]*\""
   done
+done
+
+# The history: a car whose controller was changed elsewhere since it was last seen (the notice),
+# then the list after a write from the command line and a reload of that car.
+for language in en es; do
+  [ "$shots" = all ] || [ "$shots" = "$language" ] || continue
+  export HISTORY="$files/history-$language.sqlite"
+  rm -f "$HISTORY"*
+  "$build/brevonctl" --demo --history "$HISTORY" read >/dev/null
+  "$build/brevonctl" --demo --history "$HISTORY" write "$tuned" >/dev/null
+  shot "docs/lastseen-$language.png" "$language" 0 lastseen '"Brevon":'
+  "$build/brevonctl" --demo --history "$HISTORY" --vehicle DEMO-123 write "$tuned" >/dev/null
+  shot "docs/history-$language.png" "$language" 0 history '"(History|Historial)"'
+  unset HISTORY
 done

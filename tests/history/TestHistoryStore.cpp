@@ -3,6 +3,8 @@
 // what a writer killed at any point leaves.
 #include "history/THistoryStore.h"
 
+#include "TSmallDisk.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -227,6 +229,48 @@ TEST(HistoryStore, FilesItCannotUseAreKeptAndTold)
     EXPECT_FALSE(readOnly.Notice().isEmpty());
     EXPECT_FALSE(readOnly.Add(Snapshot("read", 'a')));
 #endif
+}
+
+// The disk fills while snapshots are kept: the store turns itself off with the reason, and
+// every snapshot committed before is there once there is room again.
+TEST(HistoryStore, FullDiskTurnsHistoryOffAndLosesNothingCommitted)
+{
+    if (TSmallDisk::Folder().isEmpty()) {
+        // Room for the file, its journal and its shared memory, then no more.
+        const TSmallDisk::TRun run = TSmallDisk::RunThisTestInside(512);
+        if (!run.available)
+            GTEST_SKIP() << "no user and mount namespaces here for a small full disk";
+        EXPECT_EQ(run.code, 0) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+            << run.output.toStdString();
+        return;
+    }
+    const QDir disk(TSmallDisk::Folder());
+    const QString path = disk.filePath(QStringLiteral("history.sqlite"));
+    int kept = 0;
+    {
+        THistoryStore store;
+        ASSERT_EQ(store.Open(path), THistoryStore::TState::Open) << store.Notice().toStdString();
+        for (; kept < 5; ++kept)
+            ASSERT_TRUE(store.Add(Snapshot("read", char('a' + kept))));
+        ASSERT_TRUE(TSmallDisk::Fill());
+        int added = 0;
+        while (added < 2000 && store.Add(Snapshot("read", char(added % 2 ? 'x' : 'y'))))
+            ++added;
+        kept += added;
+        EXPECT_LT(added, 2000) << "the disk never refused a snapshot";
+        EXPECT_EQ(store.State(), THistoryStore::TState::Off);
+        EXPECT_TRUE(store.Notice().startsWith(QStringLiteral("The history is off for this run")))
+            << store.Notice().toStdString();
+        EXPECT_FALSE(store.Add(Snapshot("read", 'z')));
+    }
+    ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("fill"))));
+    THistoryStore again;
+    ASSERT_EQ(again.Open(path), THistoryStore::TState::Open) << again.Notice().toStdString();
+    EXPECT_TRUE(again.Notice().isEmpty()) << again.Notice().toStdString();
+    EXPECT_EQ(again.Count(), kept);
+    again.Close();
+    EXPECT_EQ(Pragma(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 // A file of the first schema, as the first Brevon with a history left it, opens with every row

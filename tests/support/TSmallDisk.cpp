@@ -22,7 +22,7 @@ QString TSmallDisk::Folder()
     return qEnvironmentVariable(kVariable);
 }
 
-TSmallDisk::TRun TSmallDisk::RunThisTestInside()
+TSmallDisk::TRun TSmallDisk::RunThisTestInside(int kib)
 {
     TRun run;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -40,10 +40,11 @@ TSmallDisk::TRun TSmallDisk::RunThisTestInside()
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("unshare"),
                   { QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                    QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$%1\" || exit %2; "
+                    QStringLiteral("mount -t tmpfs -o size=%3k tmpfs \"$%1\" || exit %2; "
                                    "exec \"$0\" --gtest_filter=\"$1\"")
                         .arg(QString::fromLatin1(kVariable))
-                        .arg(kNoMount),
+                        .arg(kNoMount)
+                        .arg(kib),
                     QCoreApplication::applicationFilePath(), filter });
     if (!process.waitForStarted(10000) || !process.waitForFinished(100000))
         return run;
@@ -60,7 +61,7 @@ bool TSmallDisk::Fill()
     if (!fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray block(4096, '\0');
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < 4096; ++i) // up to 16 MiB
         if (fill.write(block) != block.size())
             return true;
     return false;

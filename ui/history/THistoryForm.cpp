@@ -194,8 +194,17 @@ void THistoryForm::ApplyFilter()
 
 void THistoryForm::Reload()
 {
+    // New snapshots come in at the top: the rows chosen move down by as many.
+    const int before = FModel->rowCount();
+    std::vector<int> chosen;
+    for (const QModelIndex& row : FView->selectionModel()->selectedRows())
+        chosen.push_back(row.row());
     FillVehicles();
     ApplyFilter();
+    const int added = FModel->rowCount() - before;
+    for (int& row : chosen)
+        row += std::max(0, added);
+    Select(chosen);
 }
 
 void THistoryForm::Select(const std::vector<int>& rows)
@@ -314,10 +323,5 @@ void THistoryForm::NoteClick()
         ShowError(_("The note could not be kept: %1").arg(FStore.Notice()));
         return;
     }
-    const QModelIndexList rows = FView->selectionModel()->selectedRows();
     Reload();
-    std::vector<int> again;
-    for (const QModelIndex& row : rows)
-        again.push_back(row.row());
-    Select(again);
 }

@@ -249,7 +249,7 @@ void THistoryMenu::RestoreSet(const CtrlSet& set, const QString& what)
 void THistoryMenu::NotLastSeen(const THistoryStore::TSnapshot& lastSeen, int differences)
 {
     FLastSeen = lastSeen;
-    ShowLastSeen(_("This controller does not hold the control set last seen on %1 (%2): %3 "
+    ShowLastSeen(_("The controller of %1 does not hold the control set last seen on %2: %3 "
                    "settings differ.")
                      .arg(VehicleTitle(), LocalTime(lastSeen.takenUtc))
                      .arg(differences));
