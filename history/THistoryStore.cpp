@@ -179,6 +179,19 @@ void THistoryStore::Fail(const QString& why)
     FNotice = _("The history is off for this run: %1").arg(why);
 }
 
+void THistoryStore::DeferCheckpoints()
+{
+    if (FState == TState::Open)
+        QSqlQuery(QSqlDatabase::database(FConnection)).exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+}
+
+void THistoryStore::Checkpoint()
+{
+    // PASSIVE: never waits for another writer (brevonctl); what it cannot copy waits for the next.
+    if (FState == TState::Open)
+        QSqlQuery(QSqlDatabase::database(FConnection)).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+}
+
 THistoryStore::TState THistoryStore::Open(const QString& path)
 {
     Close();
@@ -418,8 +431,12 @@ std::vector<THistoryStore::TSnapshot> THistoryStore::Snapshots(const TFilter& fi
         return out;
     QSqlQuery q(QSqlDatabase::database(FConnection));
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM snapshot%2 ORDER BY id DESC LIMIT ? OFFSET ?")
-                  .arg(QLatin1String(kColumns), Where(filter)));
+    // With a date bound the time index gives the order, so a page is read without sorting every
+    // row of the range; otherwise the ids do.
+    const bool dated = filter.from.isValid() || filter.to.isValid();
+    q.prepare(QStringLiteral("SELECT %1 FROM snapshot%2 ORDER BY %3 LIMIT ? OFFSET ?")
+                  .arg(QLatin1String(kColumns), Where(filter),
+                       dated ? QStringLiteral("taken_utc DESC, id DESC") : QStringLiteral("id DESC")));
     BindFilter(q, filter);
     q.addBindValue(limit);
     q.addBindValue(offset);

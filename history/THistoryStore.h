@@ -76,6 +76,11 @@ public:
     // Opens `path`, making its folder and the schema when they are not there.
     TState Open(const QString& path);
     void Close();
+    // The journal is copied into the file only when Checkpoint is called (and when the store
+    // closes), not by the snapshot that fills it: a program with a user waiting on it takes
+    // those few milliseconds when it is idle.
+    void DeferCheckpoints();
+    void Checkpoint();
     TState State() const { return FState; }
     // Why the store is off or read-only, or what was done to open it (a corrupt file kept
     // aside); empty when there is nothing to tell.

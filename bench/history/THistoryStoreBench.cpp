@@ -109,6 +109,8 @@ static void BM_RecorderSnapshot(benchmark::State& state)
         state.SkipWithError("the store does not open");
         return;
     }
+    // As the window keeps it: the journal copied back between snapshots, not inside one.
+    store.DeferCheckpoints();
     TControllerSession session;
     THistoryRecorder recorder(store, session);
     if (state.range(0) == 1)

@@ -119,6 +119,12 @@ THistoryMenu::~THistoryMenu()
 void THistoryMenu::Start(const QString& path, int64_t storedVehicle)
 {
     FStore.Open(path);
+    FStore.DeferCheckpoints();
+    // Once a minute, between snapshots rather than inside one.
+    auto* checkpoints = new QTimer(this);
+    checkpoints->setObjectName(QStringLiteral("HistoryCheckpoints"));
+    connect(checkpoints, &QTimer::timeout, this, [this] { FStore.Checkpoint(); });
+    checkpoints->start(60 * 1000);
     // Told once the window is up, not while it is being made.
     if (!FStore.Notice().isEmpty())
         QTimer::singleShot(0, this, [this] { FWindow.ShowNotice(FStore.Notice()); });
