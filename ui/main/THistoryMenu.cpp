@@ -87,16 +87,21 @@ THistoryMenu::THistoryMenu(TMainForm& window, QMenu& tools)
         if (!FLastSeenBox) {
             FLastSeenBox = new QMessageBox(QMessageBox::Information,
                                            QString::fromLatin1(TFixedTexts::AppTitle), QString(),
-                                           QMessageBox::Close, &FWindow);
+                                           QMessageBox::NoButton, &FWindow);
             FLastSeenBox->setObjectName(QStringLiteral("LastSeenNotice"));
             FLastSeenBox->setWindowModality(Qt::NonModal);
             TP_Ignore(FLastSeenBox);
-            QPushButton* compare = FLastSeenBox->addButton(_("Compare"), QMessageBox::ActionRole);
+            QPushButton* compare = FLastSeenBox->addButton(QString(), QMessageBox::ActionRole);
             compare->setObjectName(QStringLiteral("BCompare"));
             // An action button would close the box; the comparison opens beside it instead.
             disconnect(compare, &QPushButton::clicked, nullptr, nullptr);
             connect(compare, &QPushButton::clicked, this, &THistoryMenu::CompareLastSeen);
+            FLastSeenBox->addButton(QString(), QMessageBox::RejectRole)
+                ->setObjectName(QStringLiteral("BClose"));
         }
+        // In the language chosen now, which may have changed since the box was made.
+        FLastSeenBox->findChild<QPushButton*>(QStringLiteral("BCompare"))->setText(_("Compare"));
+        FLastSeenBox->findChild<QPushButton*>(QStringLiteral("BClose"))->setText(_("Close"));
         FLastSeenBox->setText(text);
         FLastSeenBox->show();
         FLastSeenBox->raise();
