@@ -5,10 +5,14 @@
 
 #include "ui/dialogs/TConfCtrlForm.h"
 #include "ui/dialogs/TSliderRow.h"
+#include "ui/history/THistoryForm.h"
+#include "ui/history/THistoryModel.h"
+#include "ui/main/THistoryMenu.h"
 #include "ui/main/TLiveMonitor.h"
 #include "ui/memory/TMemoryOps.h"
 #include "ui/widgets/TValueBox.h"
 
+#include <QComboBox>
 #include <QLabel>
 
 #include <ostream>
@@ -44,10 +48,21 @@ TEST_P(LanguageSelect, TranslatesEveryWindowAgainAndStoresTheCode)
     };
     window().MemoryOps().Guardarcomo1Click();
     ASSERT_EQ(window().windowTitle(), QStringLiteral("Brevon [car.mem]"));
+    THistoryForm* history = window().History().HistoryClick();
+    ASSERT_NE(history, nullptr);
     QAction* item = LanguageItem(row.chosen);
     ASSERT_NE(item, nullptr);
 
     item->trigger();
+
+    // The history window, open meanwhile, and the vehicle's panel follow.
+    EXPECT_EQ(history->Model().headerData(THistoryModel::coTime, Qt::Horizontal, Qt::DisplayRole),
+              QString::fromUtf8(row.spanish ? "Hora" : "Time"));
+    EXPECT_EQ(history->VehicleFilter()->itemText(0),
+              QString::fromUtf8(row.spanish ? "Todos los vehículos" : "All vehicles"));
+    EXPECT_EQ(history->windowTitle(), QString::fromUtf8(row.spanish ? "Historial" : "History"));
+    EXPECT_EQ(window().History().Panel()->text(),
+              QString::fromUtf8(row.spanish ? "Sin vehículo" : "No vehicle"));
 
     ExpectWindowsIn(windows(), row.spanish);
     EXPECT_EQ(window().Monitor().iPlot1()->channelTitle(TLiveMonitor::chLowerCutOff),

@@ -207,6 +207,13 @@ void THistoryForm::Reload()
     Select(chosen);
 }
 
+void THistoryForm::Retranslate()
+{
+    RetranslateComponent(this);
+    // The headers, causes and the list's own texts are asked for again.
+    Reload();
+}
+
 void THistoryForm::Select(const std::vector<int>& rows)
 {
     QItemSelectionModel* selection = FView->selectionModel();

@@ -46,6 +46,8 @@ public:
     void SetDates(const QDate& from, const QDate& to);
     // Reads the history again, keeping the filter (after a snapshot was kept).
     void Reload();
+    // Every text again in the language chosen now.
+    void Retranslate();
     // Selects the rows of the list (tests and the notice's Compare).
     void Select(const std::vector<int>& rows);
 

@@ -150,6 +150,8 @@ void THistoryMenu::Retranslate()
 {
     const QString title = VehicleTitle();
     FPanel->setText(title.isEmpty() ? _("No vehicle") : title);
+    if (FForm)
+        FForm->Retranslate();
 }
 
 void THistoryMenu::ChooseVehicle(std::optional<int64_t> vehicleId)
