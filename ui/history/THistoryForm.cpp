@@ -64,6 +64,8 @@ THistoryForm::THistoryForm(THistoryStore& store, QWidget* parent)
     for (QDateEdit* date : { FFrom, FTo }) {
         date->setCalendarPopup(true);
         date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        // Room for the whole date and the arrow in any font (Windows draws the box narrower).
+        date->setMinimumWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 40);
         date->setEnabled(false);
         TP_Ignore(date);
     }
