@@ -46,6 +46,23 @@ void HoldSnapshotGoal(benchmark::State& state, const TTimes& times)
     HoldTo(state, "a snapshot's 99th percentile is", state.counters["p99_ms"], kSnapshotGoalMs, "ms");
 }
 
+// Times Add of the snapshots `next` makes, one an iteration, against the goal.
+template <class TNext>
+void TimeAdds(benchmark::State& state, THistoryStore& store, TNext next)
+{
+    TTimes times;
+    for (auto _ : state) {
+        const THistoryStore::TSnapshot s = next();
+        const auto start = TClock::now();
+        if (!store.Add(s)) {
+            state.SkipWithError("a snapshot was not kept");
+            return;
+        }
+        times.Add(MsSince(start));
+    }
+    HoldSnapshotGoal(state, times);
+}
+
 } // namespace
 
 // THistoryStore::Add of a set not seen before: a new row. Argument: the snapshots the store
@@ -58,18 +75,8 @@ static void BM_AddNewSet(benchmark::State& state)
         state.SkipWithError("the store does not open");
         return;
     }
-    TTimes times;
     int i = kLongHistory; // sets the long history does not hold
-    for (auto _ : state) {
-        const THistoryStore::TSnapshot s = Snapshot(i++);
-        const auto start = TClock::now();
-        if (!store.Add(s)) {
-            state.SkipWithError("a snapshot was not kept");
-            break;
-        }
-        times.Add(MsSince(start));
-    }
-    HoldSnapshotGoal(state, times);
+    TimeAdds(state, store, [&i] { return Snapshot(i++); });
 }
 BENCHMARK(BM_AddNewSet)->Arg(0)->Arg(kLongHistory)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -82,17 +89,7 @@ static void BM_AddRepeatedSet(benchmark::State& state)
         state.SkipWithError("the store does not open");
         return;
     }
-    const THistoryStore::TSnapshot s = Snapshot(0);
-    TTimes times;
-    for (auto _ : state) {
-        const auto start = TClock::now();
-        if (!store.Add(s)) {
-            state.SkipWithError("a snapshot was not kept");
-            break;
-        }
-        times.Add(MsSince(start));
-    }
-    HoldSnapshotGoal(state, times);
+    TimeAdds(state, store, [] { return Snapshot(0); });
     state.counters["rows"] = store.Count();
 }
 BENCHMARK(BM_AddRepeatedSet)->Unit(benchmark::kMicrosecond)->UseRealTime();

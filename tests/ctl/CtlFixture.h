@@ -125,6 +125,15 @@ protected:
     {
         return CtrlSet::FromBytes(TSimController::DefaultControlSet().data());
     }
+    // The default set with three settings tuned: what a write puts in the controller.
+    static CtrlSet Tuned()
+    {
+        CtrlSet set = Default();
+        set.AperturaPos = 321;
+        set.SondaRica = 230;
+        set.CutOffHRpm = 4100;
+        return set;
+    }
 
     QTemporaryDir dir;
     // Called with the rig a run makes, before the command uses it: to plan faults on its clock.

@@ -10,15 +10,6 @@
 
 namespace {
 
-CtrlSet Tuned()
-{
-    CtrlSet set = CtrlSet::FromBytes(TSimController::DefaultControlSet().data());
-    set.AperturaPos = 321;
-    set.SondaRica = 230;
-    set.CutOffHRpm = 4100;
-    return set;
-}
-
 QStringList Lines(const QString& text)
 {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

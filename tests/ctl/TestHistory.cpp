@@ -19,23 +19,6 @@
 
 namespace {
 
-CtrlSet Tuned()
-{
-    CtrlSet set = CtrlSet::FromBytes(TSimController::DefaultControlSet().data());
-    set.AperturaPos = 321;
-    set.SondaRica = 230;
-    set.CutOffHRpm = 4100;
-    return set;
-}
-
-// What someone else put in the controller behind Brevon's back.
-CtrlSet Other()
-{
-    CtrlSet set = Tuned();
-    set.AperturaPos = 150;
-    return set;
-}
-
 QByteArray Bytes(const CtrlSet& set)
 {
     const CtrlSet::TBytes b = set.ToBytes();
@@ -56,6 +39,14 @@ struct TKept {
 
 class CtlHistory : public CtlFixture {
 protected:
+    // What someone else put in the controller behind Brevon's back.
+    static CtrlSet Other()
+    {
+        CtrlSet set = Tuned();
+        set.AperturaPos = 150;
+        return set;
+    }
+
     void SetUp() override
     {
         CtlFixture::SetUp();
