@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -229,6 +230,95 @@ TEST(HistoryStore, FilesItCannotUseAreKeptAndTold)
     EXPECT_FALSE(readOnly.Notice().isEmpty());
     EXPECT_FALSE(readOnly.Add(Snapshot("read", 'a')));
 #endif
+}
+
+// An SQLite file of another program (a --history that names the wrong file) is not Brevon's:
+// it is kept aside byte for byte and a new history starts, whatever tables it holds.
+TEST(HistoryStore, AnotherProgramsDatabaseIsKeptAsideUntouched)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> statements;
+    } rows[] = {
+        { "tables_of_its_own",
+          { "CREATE TABLE setting (key TEXT PRIMARY KEY, value TEXT)",
+            "INSERT INTO setting VALUES ('colour', 'blue')" } },
+        { "a_table_named_like_ours",
+          { "CREATE TABLE snapshot (id INTEGER PRIMARY KEY, taken TEXT)",
+            "INSERT INTO snapshot (taken) VALUES ('yesterday')" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const char* statement : row.statements)
+                ASSERT_TRUE(q.exec(QString::fromLatin1(statement))) << statement;
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        const QByteArray original = Contents(path);
+        ASSERT_FALSE(original.isEmpty());
+
+        THistoryStore store;
+        EXPECT_EQ(store.Open(path), THistoryStore::TState::Open) << store.Notice().toStdString();
+        EXPECT_FALSE(store.Notice().isEmpty());
+        EXPECT_FALSE(store.KeptAside().isEmpty()) << "the other program's file was used as a history";
+        EXPECT_EQ(Contents(store.KeptAside().isEmpty() ? path : store.KeptAside()), original)
+            << "the other program's file was altered";
+        EXPECT_TRUE(store.Add(Snapshot("read", 'a')));
+    }
+}
+
+// The window and brevonctl keep snapshots at the same moment, each on its own thread of
+// execution: neither is refused by the other, neither turns its history off, nothing is lost.
+TEST(HistoryStore, TwoWritersAtTheSameMomentLoseNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    {
+        THistoryStore made;
+        ASSERT_EQ(made.Open(path), THistoryStore::TState::Open);
+    }
+    constexpr int kEach = 300;
+    struct TWriter {
+        int added = 0;
+        THistoryStore::TState state = THistoryStore::TState::Off;
+        QString notice;
+    };
+    TWriter writers[2];
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w) {
+        threads.emplace_back([&, w] {
+            THistoryStore store;
+            if (store.Open(path) != THistoryStore::TState::Open)
+                return;
+            for (int i = 0; i < kEach; ++i) {
+                // Bytes that differ from each row before: every snapshot is a row.
+                THistoryStore::TSnapshot s = Snapshot(w == 0 ? "read" : "command line", char(i % 2 ? 'a' + w : 'x' + w));
+                s.note = QString::number(i);
+                if (!store.Add(s))
+                    break;
+                ++writers[w].added;
+            }
+            writers[w].state = store.State();
+            writers[w].notice = store.Notice();
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (const TWriter& w : writers) {
+        EXPECT_EQ(w.added, kEach) << w.notice.toStdString();
+        EXPECT_EQ(w.state, THistoryStore::TState::Open) << w.notice.toStdString();
+    }
+    THistoryStore again;
+    ASSERT_EQ(again.Open(path), THistoryStore::TState::Open);
+    EXPECT_EQ(again.Count(), writers[0].added + writers[1].added);
 }
 
 // The disk fills while snapshots are kept: the store turns itself off with the reason, and

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QLocale>
 
 #include <cstring>
 
@@ -327,6 +328,98 @@ TEST_F(HistoryWindow, ControllerChangedBehindBrevonsBackIsToldOnce)
     EXPECT_EQ(compare->Compare().Differences(), 2);
     for (const THistoryStore::TSnapshot& s : Rows())
         EXPECT_EQ(s.vehicleId, car.id);
+}
+
+// The set last seen on a car was read at every visit (one row, counted again): the notice
+// tells the last of those visits, not the first.
+TEST_F(HistoryWindow, NoticeTellsTheLastTimeTheSetWasSeen)
+{
+    THistoryStore::TVehicle car;
+    car.plate = QStringLiteral("EF-789");
+    ASSERT_TRUE(Store().SaveVehicle(car));
+    const QByteArray seen = Bytes(HeldByController());
+    const QDateTime firstVisit(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC);
+    const QDateTime lastVisit(QDate(2026, 3, 2), QTime(16, 30), Qt::UTC);
+    for (const QDateTime& visit : { firstVisit, lastVisit }) {
+        THistoryStore::TSnapshot s;
+        s.cause = QStringLiteral("read");
+        s.bytes = seen;
+        s.vehicleId = car.id;
+        ASSERT_TRUE(Store().Add(s, visit));
+    }
+    ASSERT_EQ(Store().Newest(car.id)->count, 2);
+    History().ChooseVehicle(car.id);
+    std::vector<QString> told;
+    History().ShowLastSeen = [&](const QString& text) { told.push_back(text); };
+
+    CtrlSet other = HeldByController();
+    other.AperturaPos = 111;
+    controller().SetControlSet(other.ToBytes());
+    ASSERT_TRUE(RunUntilReceiving());
+    PumpFor(2000);
+    ASSERT_EQ(told.size(), 1u);
+    const auto local = [](const QDateTime& t) {
+        return QLocale().toString(t.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm"));
+    };
+    EXPECT_TRUE(told[0].contains(local(lastVisit)))
+        << "says " << told[0].toStdString() << ", last seen " << local(lastVisit).toStdString();
+}
+
+// A file the controller refused changed nothing in it: the read that follows finds what was
+// read a moment before, and no one changed the controller behind Brevon's back.
+TEST_F(HistoryWindow, RefusedFileIsNotASetLastSeen)
+{
+    QTemporaryDir dir;
+    THistoryStore::TVehicle car;
+    car.plate = QStringLiteral("GH-012");
+    ASSERT_TRUE(Store().SaveVehicle(car));
+    History().ChooseVehicle(car.id);
+    std::vector<QString> told;
+    History().ShowLastSeen = [&](const QString& text) { told.push_back(text); };
+    ASSERT_TRUE(RunUntilReceiving());
+    PumpFor(500);
+    const CtrlSet held = HeldByController();
+
+    CtrlSet fileSet = held;
+    fileSet.AperturaPos = 222;
+    const QString file = dir.filePath(QStringLiteral("other.mem"));
+    QString error;
+    ASSERT_TRUE(TControlSetFile::Write(file, fileSet, error)) << error.toStdString();
+    controller().SetCommandFault(cmdWriteSet, TSimController::cmfNak);
+    window().MemoryOps().ChooseOpenFile = [&](const QString&) { return file; };
+    std::vector<QString> errors;
+    window().MemoryOps().ShowFileError = [&](const QString& message) { errors.push_back(message); };
+    window().MemoryOps().BMemOpenClick();
+    PumpFor(2000);
+    ASSERT_EQ(HeldByController(), held);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(told.empty()) << told.front().toStdString();
+}
+
+// A run in which the history cannot be opened does not make the window forget the car chosen
+// before: the next run with its history shows it again.
+TEST(HistoryWindowOptions, ChosenVehicleOutlivesARunWithoutHistory)
+{
+    QTemporaryDir dir;
+    MainWindowRig::TOptions options;
+    options.settingsFile = dir.filePath(QStringLiteral("Brevon.conf"));
+    options.historyFile = dir.filePath(QStringLiteral("history.sqlite"));
+    {
+        MainWindowRig first(options);
+        THistoryStore::TVehicle car;
+        car.plate = QStringLiteral("CD-456");
+        ASSERT_TRUE(first.window().History().Store().SaveVehicle(car));
+        first.window().History().ChooseVehicle(car.id);
+    }
+    {
+        MainWindowRig::TOptions unusable = options;
+        unusable.historyFile = QStringLiteral("/proc/brevon-history.sqlite");
+        MainWindowRig off(unusable);
+        ASSERT_EQ(off.window().History().Store().State(), THistoryStore::TState::Off);
+    }
+    MainWindowRig again(options);
+    EXPECT_EQ(again.window().History().Panel()->text(), QStringLiteral("CD-456"));
+    EXPECT_TRUE(again.window().History().Recorder().VehicleId().has_value());
 }
 
 TEST(HistoryWindowOptions, ChosenVehicleIsRememberedAndAnUnusableHistoryStopsNothing)
