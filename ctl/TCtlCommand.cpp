@@ -605,6 +605,13 @@ int TCtlCommand::History(const QStringList& args)
         QString error;
         if (!TControlSetFile::Write(FOutput, *set, error))
             return Fail(exFailed, _("Cannot write file %1:\n%2").arg(FOutput, error));
+        // The save is kept as any other: the file's name, the set, its vehicle.
+        THistoryStore::TSnapshot saved;
+        saved.bytes = snapshot->bytes;
+        saved.cause = QStringLiteral("file saved");
+        saved.file = QFileInfo(FOutput).absoluteFilePath();
+        saved.vehicleId = FPlateSet ? FVehicleId : snapshot->vehicleId;
+        FHistory->Add(saved);
         return exOk;
     }
     // restore: the snapshots of the write belong to the restored set's vehicle unless another

@@ -51,21 +51,27 @@ QString THistoryRecorder::CauseText(const QString& key)
     return key;
 }
 
+void THistoryRecorder::KeepFileSaved(const QByteArray& bytes, const QString& file)
+{
+    Keep(TControllerSession::TSeen::FileSaved, bytes, file);
+}
+
 void THistoryRecorder::Keep(TControllerSession::TSeen seen, const QByteArray& bytes,
                             const QString& file)
 {
     using S = TControllerSession::TSeen;
     if (seen == S::BeforeWrite)
         FBeforeLastWrite = bytes;
-    const THistoryStore::TState state = FStore.State();
-    if (state != THistoryStore::TState::Open)
+    if (FStore.State() == THistoryStore::TState::Off)
         return;
     if (seen == S::Read && FVehicleId) {
-        // Asked before this read is kept, which would make itself the newest.
-        if (const auto last = FStore.Newest(*FVehicleId); last && last->bytes != bytes) {
+        // Asked before this read is kept, which would make itself the newest; a store of a
+        // newer Brevon, read only, still tells.
+        if (const auto last = FStore.Newest(*FVehicleId); last && last->bytes != bytes)
             emit NotLastSeen(*last, THistoryStore::Differences(last->bytes, bytes));
-        }
     }
+    if (FStore.State() != THistoryStore::TState::Open)
+        return;
     THistoryStore::TSnapshot s;
     s.bytes = bytes;
     s.cause = seen == S::Read && FCommandLine ? QStringLiteral("command line") : CauseKey(seen);

@@ -22,6 +22,9 @@ public:
     // Reads are kept as made from the command line.
     void SetCommandLine(bool commandLine) { FCommandLine = commandLine; }
 
+    // A control-set file written outside the session (from the history itself).
+    void KeepFileSaved(const QByteArray& bytes, const QString& file);
+
     // The set the controller held before the last write it acknowledged in this run.
     std::optional<QByteArray> BeforeLastWrite() const { return FBeforeLastWrite; }
     // The id of the last snapshot kept; 0 before the first.

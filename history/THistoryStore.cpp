@@ -212,7 +212,14 @@ THistoryStore::TState THistoryStore::Open(const QString& path)
         if (!KeepAside(path, _("it is damaged")) || !OpenDatabase(path, false))
             return FState;
     }
-    const int version = UserVersion();
+    int version = UserVersion();
+    if (version == 0 && HasTables()) {
+        // Another program's database: left as it is, beside the history started anew.
+        Close();
+        if (!KeepAside(path, _("it is not a history file")) || !OpenDatabase(path, false))
+            return FState;
+        version = UserVersion();
+    }
     if (version > kSchemaVersion) {
         // A newer Brevon's file: read what can be read, change nothing.
         Close();
@@ -237,7 +244,7 @@ THistoryStore::TState THistoryStore::Open(const QString& path)
     // nothing committed, and a snapshot costs no wait for the disk.
     QSqlQuery(QSqlDatabase::database(FConnection)).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     if ((version == 0 && !CreateSchema()) || (version > 0 && version < kSchemaVersion && !Migrate(version))) {
-        Fail(QSqlDatabase::database(FConnection).lastError().text());
+        Fail(FLastError.isEmpty() ? _("its tables cannot be made") : FLastError);
         return FState;
     }
     return FState;
@@ -268,6 +275,35 @@ bool THistoryStore::Healthy() const
         && check.value(0).toString() == QLatin1String("ok");
 }
 
+bool THistoryStore::HasTables() const
+{
+    QSqlQuery q(QSqlDatabase::database(FConnection));
+    return q.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1")) && q.next();
+}
+
+bool THistoryStore::Begin()
+{
+    // The write lock is taken now, waiting the busy time-out for another writer, rather than
+    // at the first write, where SQLite would refuse at once a transaction that had read
+    // before the other writer's commit.
+    return QSqlQuery(QSqlDatabase::database(FConnection)).exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+bool THistoryStore::Commit()
+{
+    QSqlQuery q(QSqlDatabase::database(FConnection));
+    if (q.exec(QStringLiteral("COMMIT")))
+        return true;
+    FLastError = q.lastError().text();
+    q.exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+void THistoryStore::Rollback()
+{
+    QSqlQuery(QSqlDatabase::database(FConnection)).exec(QStringLiteral("ROLLBACK"));
+}
+
 int THistoryStore::UserVersion() const
 {
     QSqlQuery q(QSqlDatabase::database(FConnection));
@@ -276,28 +312,42 @@ int THistoryStore::UserVersion() const
 
 bool THistoryStore::CreateSchema()
 {
-    QSqlDatabase db = QSqlDatabase::database(FConnection);
-    if (!db.transaction())
+    if (!Begin())
         return false;
-    QSqlQuery q(db);
+    // Another Brevon may have made it while this one waited for the lock.
+    if (UserVersion() != 0) {
+        const int version = UserVersion();
+        if (!Commit())
+            return false;
+        return version >= kSchemaVersion || Migrate(version);
+    }
+    QSqlQuery q(QSqlDatabase::database(FConnection));
     for (const char* statement : kSchemaV1) {
         if (!q.exec(QString::fromLatin1(statement))) {
-            db.rollback();
+            FLastError = q.lastError().text();
+            Rollback();
             return false;
         }
     }
-    if (!q.exec(QStringLiteral("PRAGMA user_version = 1")) || !db.commit()) {
-        db.rollback();
+    if (!q.exec(QStringLiteral("PRAGMA user_version = 1"))) {
+        FLastError = q.lastError().text();
+        Rollback();
         return false;
     }
+    if (!Commit())
+        return false;
     return Migrate(1);
 }
 
 bool THistoryStore::Migrate(int from)
 {
     QSqlDatabase db = QSqlDatabase::database(FConnection);
-    if (!db.transaction())
+    if (!Begin())
         return false;
+    // Another Brevon may have migrated it while this one waited for the lock.
+    from = UserVersion();
+    if (from >= kSchemaVersion)
+        return Commit();
     QSqlQuery q(db);
     bool done = true;
     if (from < 2) {
@@ -328,11 +378,12 @@ bool THistoryStore::Migrate(int from)
         }
     }
     done = done && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-    if (!done || !db.commit()) {
-        db.rollback();
+    if (!done) {
+        FLastError = q.lastError().text();
+        Rollback();
         return false;
     }
-    return true;
+    return Commit();
 }
 
 int THistoryStore::Changed(const QByteArray& bytes, std::optional<int64_t> vehicleId) const
@@ -372,8 +423,12 @@ bool THistoryStore::Add(TSnapshot s, const QDateTime& nowUtc)
     if (FState != TState::Open)
         return false;
     QSqlDatabase db = QSqlDatabase::database(FConnection);
-    if (!db.transaction())
+    FLastError.clear();
+    if (!Begin()) {
+        // Another writer held the file for longer than the busy time-out.
+        Fail(_("the history file stayed locked by another program"));
         return false;
+    }
     s.fingerprint = Fingerprint(s.bytes);
     QSqlQuery q(db);
     q.exec(QStringLiteral("SELECT id, cause, bytes, file, vehicle_id FROM snapshot "
@@ -410,14 +465,15 @@ bool THistoryStore::Add(TSnapshot s, const QDateTime& nowUtc)
         if (done)
             FLastAddedId = q.lastInsertId().toLongLong();
     }
-    if (!done || !db.commit()) {
+    if (!done) {
+        FLastError = q.lastError().text();
+        Rollback();
+    }
+    if (!done || !Commit()) {
         // A full disk or a file taken away: the run goes on without history, and says why.
-        const QString why = q.lastError().text().isEmpty() ? db.lastError().text()
-                                                           : q.lastError().text();
         q = QSqlQuery();
-        db.rollback();
         db = QSqlDatabase();
-        Fail(why);
+        Fail(FLastError);
         return false;
     }
     return true;
@@ -471,12 +527,17 @@ std::optional<THistoryStore::TSnapshot> THistoryStore::Snapshot(int64_t id) cons
 
 std::optional<THistoryStore::TSnapshot> THistoryStore::Newest(int64_t vehicleId) const
 {
-    TFilter filter;
-    filter.vehicleId = vehicleId;
-    std::vector<TSnapshot> one = Snapshots(filter, 0, 1);
-    if (one.empty())
+    if (FState == TState::Off)
         return std::nullopt;
-    return std::move(one.front());
+    // A file opened or saved tells what the file holds, not the controller.
+    QSqlQuery q(QSqlDatabase::database(FConnection));
+    q.prepare(QStringLiteral("SELECT %1 FROM snapshot WHERE vehicle_id = ? AND cause NOT IN "
+                             "('file opened', 'file saved') ORDER BY id DESC LIMIT 1")
+                  .arg(QLatin1String(kColumns)));
+    q.addBindValue(qint64(vehicleId));
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return ReadSnapshot(q);
 }
 
 bool THistoryStore::SetNote(int64_t id, const QString& note)

@@ -97,7 +97,8 @@ public:
                                      int limit = -1) const;
     int Count(const TFilter& filter = {}) const;
     std::optional<TSnapshot> Snapshot(int64_t id) const;
-    // The newest snapshot of a vehicle.
+    // The newest snapshot of what a vehicle's controller held (a file opened or saved for it
+    // is not one).
     std::optional<TSnapshot> Newest(int64_t vehicleId) const;
     bool SetNote(int64_t id, const QString& note);
 
@@ -121,6 +122,11 @@ private:
     bool OpenDatabase(const QString& path, bool readOnly);
     bool Healthy() const;
     bool CreateSchema();
+    bool HasTables() const;
+    // BEGIN IMMEDIATE, COMMIT (rolled back when it fails, the reason in FLastError), ROLLBACK.
+    bool Begin();
+    bool Commit();
+    void Rollback();
     bool Migrate(int from);
     int Changed(const QByteArray& bytes, std::optional<int64_t> vehicleId) const;
     bool KeepAside(const QString& path, const QString& why);
@@ -133,4 +139,5 @@ private:
     QString FNotice;
     QString FKeptAside;
     int64_t FLastAddedId = 0;
+    QString FLastError; // of the last statement that failed in a transaction
 };

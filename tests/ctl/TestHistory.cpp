@@ -213,6 +213,11 @@ TEST_F(CtlHistory, ShowExportAndBadInput)
     TCtlRun run = RunKept({ "history", "export", id, "-o", exported });
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(Contents(exported), Bytes(Tuned()));
+    // The export is a save like any other: kept with the file's name.
+    const THistoryStore::TSnapshot saved = store.Snapshots({}, 0, 1).front();
+    EXPECT_EQ(saved.cause, QStringLiteral("file saved"));
+    EXPECT_EQ(saved.file, QFileInfo(exported).absoluteFilePath());
+    EXPECT_EQ(saved.bytes, Bytes(Tuned()));
 
     run = RunKept({ "history", "show", id });
     ASSERT_EQ(run.code, 0) << run.err.toStdString();

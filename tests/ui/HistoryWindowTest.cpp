@@ -21,6 +21,7 @@
 #include "ui/memory/TCompareForm.h"
 #include "ui/widgets/TSlider.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -241,6 +242,25 @@ TEST_F(HistoryWindow, RestoresTwoSettingsThenTheWholeSetThenUndoes)
     History().UndoClick();
     EXPECT_EQ(HeldByController(), two);
     EXPECT_TRUE(rig().notices.empty()) << rig().notices.front().toStdString();
+}
+
+TEST_F(HistoryWindow, SavedAsAFileTheSnapshotIsKeptAsASave)
+{
+    ASSERT_TRUE(RunUntilReceiving());
+    const QByteArray first = Rows().front().bytes;
+    QTemporaryDir dir;
+    THistoryForm* form = History().HistoryClick();
+    ASSERT_TRUE(form);
+    form->Select({ 0 });
+    form->ChooseSaveFile = [&](const QString&) { return dir.filePath(QStringLiteral("old")); };
+    form->SaveAsClick();
+    QFile file(dir.filePath(QStringLiteral("old.mem")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), first);
+    const THistoryStore::TSnapshot saved = Rows().back();
+    EXPECT_EQ(saved.cause, QStringLiteral("file saved"));
+    EXPECT_EQ(saved.file, dir.filePath(QStringLiteral("old.mem")));
+    EXPECT_EQ(saved.bytes, first);
 }
 
 struct TRefusalRow {

@@ -316,8 +316,15 @@ void THistoryForm::SaveAsClick()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".mem");
     QString error;
-    if (!TControlSetFile::Write(path, SetOf(chosen[0]), error))
+    const CtrlSet set = SetOf(chosen[0]);
+    if (!TControlSetFile::Write(path, set, error)) {
         ShowError(_("Cannot write file %1:\n%2").arg(QDir::toNativeSeparators(path), error));
+        return;
+    }
+    if (Saved) {
+        const CtrlSet::TBytes bytes = set.ToBytes();
+        Saved(QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())), path);
+    }
 }
 
 void THistoryForm::NoteClick()

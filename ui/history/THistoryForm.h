@@ -33,6 +33,8 @@ public:
     std::function<std::pair<CtrlSet, QString>()> CurrentSet;
     // Brings `set` back; `what` names it for the question and the notices.
     std::function<void(const CtrlSet& set, const QString& what)> RestoreSet;
+    // Told of a snapshot saved as a control-set file, so that the history keeps the save.
+    std::function<void(const QByteArray& bytes, const QString& path)> Saved;
     // Seams for the file dialog, the note's question and the error box.
     std::function<QString(const QString& proposed)> ChooseSaveFile;
     std::function<std::optional<QString>(const QString& note)> AskNote;

@@ -133,9 +133,11 @@ void THistoryMenu::Start(const QString& path, int64_t storedVehicle)
     // Told once the window is up, not while it is being made.
     if (!FStore.Notice().isEmpty())
         QTimer::singleShot(0, this, [this] { FWindow.ShowNotice(FStore.Notice()); });
-    ChooseVehicle(storedVehicle > 0 && FStore.Vehicle(storedVehicle)
-                      ? std::optional<int64_t>(storedVehicle)
-                      : std::nullopt);
+    // The stored choice stays as it is: a run whose history is off, or another history file,
+    // does not forget it.
+    SetVehicle(storedVehicle > 0 && FStore.Vehicle(storedVehicle)
+                   ? std::optional<int64_t>(storedVehicle)
+                   : std::nullopt);
 }
 
 QString THistoryMenu::VehicleTitle() const
@@ -156,8 +158,13 @@ void THistoryMenu::Retranslate()
 
 void THistoryMenu::ChooseVehicle(std::optional<int64_t> vehicleId)
 {
-    FRecorder->SetVehicle(vehicleId);
     FWindow.Options().SetVehicleId(vehicleId.value_or(0));
+    SetVehicle(vehicleId);
+}
+
+void THistoryMenu::SetVehicle(std::optional<int64_t> vehicleId)
+{
+    FRecorder->SetVehicle(vehicleId);
     Retranslate();
     if (FForm)
         FForm->ShowVehicle(vehicleId);
@@ -185,6 +192,9 @@ THistoryForm* THistoryMenu::HistoryClick()
                                                                       : _("On screen"));
         };
         FForm->RestoreSet = [this](const CtrlSet& set, const QString& what) { RestoreSet(set, what); };
+        FForm->Saved = [this](const QByteArray& bytes, const QString& path) {
+            FRecorder->KeepFileSaved(bytes, path);
+        };
         FForm->ShowVehicle(FRecorder->VehicleId());
     }
     FForm->show();
@@ -264,7 +274,7 @@ void THistoryMenu::NotLastSeen(const THistoryStore::TSnapshot& lastSeen, int dif
     FLastSeen = lastSeen;
     ShowLastSeen(_("The controller of %1 does not hold the control set last seen on %2: %3 "
                    "settings differ.")
-                     .arg(VehicleTitle(), LocalTime(lastSeen.takenUtc))
+                     .arg(VehicleTitle(), LocalTime(lastSeen.lastUtc))
                      .arg(differences));
 }
 
@@ -273,7 +283,7 @@ TCompareForm* THistoryMenu::CompareLastSeen()
     if (!FLastSeen)
         return nullptr;
     auto* form = new TCompareForm(SetOf(FLastSeen->bytes),
-                                  _("Last seen %1").arg(LocalTime(FLastSeen->takenUtc)),
+                                  _("Last seen %1").arg(LocalTime(FLastSeen->lastUtc)),
                                   HeldSet(), _("Controller"), &FWindow);
     form->show();
     return form;
