@@ -1,8 +1,11 @@
 #include "settings/TLogSink.h"
 
+#include "settings/TLogRing.h"
+
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,13 +18,28 @@ namespace {
 std::mutex gLock;
 FILE* gFile = nullptr; // guarded by gLock
 QtMessageHandler gPrevious = nullptr;
+// Whether standard error and the file take the information lines of the brevon.* categories.
+std::atomic<bool> gShowInfo { false };
 
 constexpr const char* kPattern =
     "%{time yyyy-MM-dd hh:mm:ss.zzz} %{type} %{if-category}%{category}: %{endif}%{message}";
 
+bool IsBrevonCategory(const char* category)
+{
+    return category && std::strncmp(category, "brevon.", 7) == 0;
+}
+
 void WriteMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    const QByteArray line = qFormatLogMessage(type, context, message).toUtf8() + '\n';
+    const QString text = qFormatLogMessage(type, context, message);
+    if (IsBrevonCategory(context.category)) {
+        TLogRing::Instance().Add(context.category, text);
+        // The categories' information is on for the ring's sake; the output shows it only
+        // when asked to.
+        if (type == QtInfoMsg && !gShowInfo.load(std::memory_order_relaxed))
+            return;
+    }
+    const QByteArray line = text.toUtf8() + '\n';
     std::lock_guard lock(gLock);
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
@@ -35,9 +53,15 @@ void WriteMessage(QtMsgType type, const QMessageLogContext& context, const QStri
 
 void TLogSink::SetVerbose(bool verbose)
 {
+    const bool userRules = !qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")
+        || !qEnvironmentVariableIsEmpty("QT_LOGGING_CONF");
+    gShowInfo.store(verbose || userRules);
+    // Information is cheap to keep on: the link and the protocol log it when something changes
+    // or goes wrong (an adapter opened, a frame dropped), never along the path of a request
+    // answered or a frame shown, which still formats nothing.
     QLoggingCategory::setFilterRules(verbose
                                          ? QStringLiteral("brevon.*.debug=true\nbrevon.*.info=true")
-                                         : QString());
+                                         : QStringLiteral("brevon.*.info=true"));
 }
 
 TLogSink::TLogSink()

@@ -122,10 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
                       -1, R"(^brevon\.protocol: command 0x20 \(read control set\) not sent: no link$)" }),
     [](const ::testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
 
-// The commands go out and their answers come in with the protocol's category off and on. Off,
-// the protocol path makes no allocation at all, so it formats no text; on, the same path
-// formats its lines, which shows that the count sees them.
-TEST_F(ProtocolLog, OffCategoryFormatsNothing)
+// The commands go out and the telemetry comes in with the program's own log rules (information
+// on, for the log ring, debug off), and then with debug on. With the program's rules the
+// protocol path makes no allocation at all, so it formats no text; with debug on, the same
+// path formats its lines, which shows that the count sees them.
+TEST_F(ProtocolLog, PathFormatsNothingWithTheProgramsRules)
 {
     ProtocolOverLink::SetUp();
     link->OnLinkData = nullptr; // what comes in waits in the ring for ReceiveFrames below
@@ -136,7 +137,7 @@ TEST_F(ProtocolLog, OffCategoryFormatsNothing)
 
     // Sends version requests and takes in what comes back, counting the allocations of the
     // protocol's own calls but not of the waiting between them. A telemetry frame follows each
-    // answer on the serial line: once it is decoded, so is the answer.
+    // request on the serial line: once it is decoded, so is any answer before it.
     auto roundTrips = [&]() -> uint64_t {
         uint64_t allocations = 0;
         for (int i = 0; i < 3; ++i) {
@@ -162,19 +163,23 @@ TEST_F(ProtocolLog, OffCategoryFormatsNothing)
         return allocations;
     };
 
-    QLoggingCategory::setFilterRules(QStringLiteral("brevon.protocol.debug=false"));
-    const uint64_t off = roundTrips();
-    EXPECT_EQ(off, 0u);
+    // SendFrame waits for no answer, so an answer would be a stray one, which is worth an
+    // information line: the controller keeps its answers to itself here.
+    controller.SetFault(TSimController::fmDropAnswer);
+    TLogSink::SetVerbose(false);
+    ASSERT_TRUE(lcProtocol().isInfoEnabled());
+    const uint64_t quiet = roundTrips();
+    EXPECT_EQ(quiet, 0u);
+    EXPECT_EQ(protocol.StrayAnswers(), 0u);
 
+    controller.SetFault(TSimController::fmNone);
     const TMessageLog log;
-    // The answers come with no request waiting (SendFrame waits for none): their stray line is
-    // an information.
-    QLoggingCategory::setFilterRules(
-        QStringLiteral("brevon.protocol.debug=true\nbrevon.protocol.info=true"));
-    const uint64_t on = roundTrips();
-    QLoggingCategory::setFilterRules(
-        QStringLiteral("brevon.protocol.debug=false\nbrevon.protocol.info=false"));
-    EXPECT_GT(on, 0u);
+    uint64_t verbose = 0;
+    {
+        const TVerbose on;
+        verbose = roundTrips();
+    }
+    EXPECT_GT(verbose, 0u);
     EXPECT_NE(TMessageLog::Find(log.Lines(), QStringLiteral(R"(command 0xff \(firmware version\) sent)"), 0),
               -1);
     EXPECT_NE(TMessageLog::Find(log.Lines(), QStringLiteral("stray answer dropped: ACK, 2 bytes, with no request waiting"), 0),
