@@ -20,7 +20,7 @@ shots=${2:-all}
 case "$shots" in all|en|es) ;; *) echo "usage: $0 [build-dir] [all|en|es]" >&2; exit 2 ;; esac
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBREVON_TESTS=OFF \
-    -DBREVON_BENCH=OFF >/dev/null
+    -DBREVON_BENCH=OFF -DBREVON_PACKAGE=OFF >/dev/null
 fi
 cmake --build "$build" --target brevon-demo brevon-simlog brevonctl brevon_catalogs
 demo=$(realpath "$build/brevon-demo")

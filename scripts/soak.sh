@@ -16,9 +16,10 @@ hours=${SOAK_HOURS:-24}
 
 build=${SOAK_BUILD:-build/soak}
 source scripts/packages.sh
-brevon_ensure_packages
+brevon_ensure_packages "${BREVON_RUN_PACKAGES[@]}" "${BREVON_TEST_PACKAGES[@]}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVON_BENCH=OFF >/dev/null
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVON_BENCH=OFF \
+    -DBREVON_PACKAGE=OFF >/dev/null
 fi
 cmake --build "$build" --target brevon-soak
 export QT_QPA_PLATFORM=offscreen
