@@ -1,5 +1,6 @@
 #include "ctl/TCtlCommand.h"
 
+#include "ctl/TCtlDoctor.h"
 #include "ctl/TCtlHistory.h"
 #include "ctl/TCtlSetOutput.h"
 #include "datalog/TDatalogFormat.h"
@@ -95,8 +96,8 @@ int TCtlCommand::Run(const QStringList& arguments)
                                        "frames (default 5)."),
                                      QStringLiteral("SECONDS"));
     const QCommandLineOption json(QStringLiteral("json"),
-                                  _("Machine-readable output for info, read, diff and "
-                                    "history."));
+                                  _("Machine-readable output for info, doctor, read, diff "
+                                    "and history."));
     const QCommandLineOption verbose(QStringLiteral("verbose"), _("Logs the exchanges."));
     const QCommandLineOption output({ QStringLiteral("o"), QStringLiteral("output") },
                                     _("read, history export: writes the 48-byte control-set "
@@ -120,7 +121,7 @@ int TCtlCommand::Run(const QStringList& arguments)
     parser.addOptions({ help, demo, timeout, json, verbose, output, password, csv, duration,
                         history, vehicle });
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("info | read | write FILE | restore | load | "
+                                 QStringLiteral("info | doctor | read | write FILE | restore | load | "
                                                 "monitor | diff FILE [FILE2] | history | "
                                                 "history show|restore|export ID"));
 
@@ -145,7 +146,7 @@ int TCtlCommand::Run(const QStringList& arguments)
         return usage(_("No command given."));
     const QString command = args.takeFirst();
 
-    const QStringList known = { QStringLiteral("info"), QStringLiteral("read"),
+    const QStringList known = { QStringLiteral("info"), QStringLiteral("doctor"), QStringLiteral("read"),
                                 QStringLiteral("write"), QStringLiteral("restore"),
                                 QStringLiteral("load"), QStringLiteral("monitor"),
                                 QStringLiteral("diff"), QStringLiteral("history") };
@@ -171,7 +172,7 @@ int TCtlCommand::Run(const QStringList& arguments)
         { password, { QStringLiteral("load") } },
         { csv, { QStringLiteral("monitor") } },
         { duration, { QStringLiteral("monitor") } },
-        { json, { QStringLiteral("info"), QStringLiteral("read"), QStringLiteral("diff"),
+        { json, { QStringLiteral("info"), QStringLiteral("doctor"), QStringLiteral("read"), QStringLiteral("diff"),
                   QStringLiteral("history"), QStringLiteral("history show") } },
         { vehicle, { QStringLiteral("read"), QStringLiteral("write"), QStringLiteral("restore"),
                      QStringLiteral("history"), QStringLiteral("history restore") } },
@@ -225,6 +226,11 @@ int TCtlCommand::Run(const QStringList& arguments)
     }
     if (command == QLatin1String("info") && arity(0, 0))
         return Info();
+    if (command == QLatin1String("doctor") && arity(0, 0))
+    {
+        const int code = TCtlDoctor::Run(Session(), FTimeoutMs, FJson, FOut);
+        return OutputWritten() ? code : int(exFailed);
+    }
     if (command == QLatin1String("read") && arity(0, 0))
         return Read();
     if (command == QLatin1String("write") && arity(1, 1))

@@ -22,13 +22,19 @@ QString VersionText(uint16_t version)
 
 TSimulatorMenu::TSimulatorMenu(QMenuBar& bar, TSimAdapter& adapter, TSimController& controller,
                                std::function<TSimTransport*()> transport)
-    : FMenu(bar.addMenu(QStringLiteral("&Simulator")))
+    : FMenu(new QMenu(QStringLiteral("&Simulator"), &bar))
     , FAdapter(adapter)
     , FController(controller)
     , FTransport(std::move(transport))
 {
     setParent(FMenu);
     FMenu->setObjectName(QStringLiteral("MSimulator"));
+    // Before "Help", which stays the last menu.
+    QAction* help = nullptr;
+    for (QAction* a : bar.actions())
+        if (a->objectName() == QLatin1String("Ayuda1"))
+            help = a;
+    bar.insertMenu(help, FMenu);
     AddPlugAndFaults();
     FMenu->addSeparator();
     AddVersions(*FMenu, "Controller firmware", FController.Version(),

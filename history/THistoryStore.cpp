@@ -159,6 +159,23 @@ QString THistoryStore::DefaultPath(bool demo)
     return folder + (demo ? QStringLiteral("/demo-history.sqlite") : QStringLiteral("/history.sqlite"));
 }
 
+QString THistoryStore::SqliteVersion()
+{
+    const QString name = QStringLiteral("brevon-sqlite-version");
+    QString version;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT sqlite_version()")) && q.next())
+                version = q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return version;
+}
+
 QString THistoryStore::Fingerprint(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());

@@ -113,6 +113,8 @@ public:
     int64_t LastAddedId() const { return FLastAddedId; }
 
     static QString Fingerprint(const QByteArray& bytes);
+    // The version of the SQLite library Qt's driver runs on; empty without the driver.
+    static QString SqliteVersion();
     // The fingerprint as lists show it: its first eight digits.
     static QString ShortFingerprint(const QString& fingerprint) { return fingerprint.left(8); }
     // Settings that differ between two control sets; -1 when either is not one.

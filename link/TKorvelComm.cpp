@@ -605,14 +605,31 @@ void TKorvelComm::SetRxHold(int ms)
 // ---------------------------------------------------------------------------------------------
 // Transport: the first transport that finds the adapter serves the primitives until the close.
 
+std::vector<std::pair<TUsbBackend, TUsbReport>> TKorvelComm::UsbReports() const
+{
+    std::lock_guard lock(FReportLock);
+    return FUsbReports;
+}
+
 TOpenOutcome TKorvelComm::OpenAdapter()
 {
+    const auto report = [this](const TUsbTransport& t) {
+        std::lock_guard lock(FReportLock);
+        for (auto& [kind, last] : FUsbReports) {
+            if (kind == t.Kind()) {
+                last = t.LastReport();
+                return;
+            }
+        }
+        FUsbReports.emplace_back(t.Kind(), t.LastReport());
+    };
     // An adapter that a stack found but could not open tells more than one no stack found.
     TOpenOutcome refused = TOpenOutcome::NotFound;
     for (auto& t : FTransports) {
         uint8_t epIn = FEpIn.load();
         uint8_t epOut = FEpOut.load();
         const TOpenOutcome outcome = t->Open(epIn, epOut);
+        report(*t);
         if (outcome == TOpenOutcome::AccessDenied || outcome == TOpenOutcome::OpenFailed) {
             if (refused != TOpenOutcome::AccessDenied)
                 refused = outcome;

@@ -62,6 +62,9 @@ public:
     // two are equal, GetAdapterVersion is the version of the adapter open now (or refused last).
     uint32_t OpenCount() const { return FOpenCount.load(); }
     uint32_t InfoOpenCount() const { return FInfoOpenCount.load(); }
+    // What the last search for the adapter found on each USB stack, in the order they are
+    // tried: for the connection check. Any thread.
+    std::vector<std::pair<TUsbBackend, TUsbReport>> UsbReports() const;
 
     // Runs on the user-interface thread after poll passes have stored records; the link thread
     // goes on meanwhile, and one run serves the records of every pass before it.
@@ -148,6 +151,8 @@ private:
     int32_t FRxHold = 0;
 
     mutable std::mutex FLinkLock; // the rings and the adapter information
+    mutable std::mutex FReportLock;
+    std::vector<std::pair<TUsbBackend, TUsbReport>> FUsbReports; // under FReportLock
     TLinkRing RxRing;
     TLinkRing TxRing;
 

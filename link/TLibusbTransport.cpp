@@ -46,7 +46,61 @@ libusb_device* FindAdapter(libusb_device* const* devices, uint16_t productId)
     return nullptr;
 }
 
+// The device's place: its bus, then the port numbers from the root hub ("1-2.3").
+std::string PortPath(libusb_device* device)
+{
+    uint8_t ports[8];
+    const int depth = libusb_get_port_numbers(device, ports, int(sizeof ports));
+    std::string path = std::to_string(libusb_get_bus_number(device));
+    for (int i = 0; i < depth; ++i)
+        path += (i == 0 ? "-" : ".") + std::to_string(ports[i]);
+    return path;
+}
+
+TUsbDeviceSeen::TResult ResultOf(int error)
+{
+    using R = TUsbDeviceSeen::TResult;
+    switch (error) {
+    case 0: return R::Opened;
+    case LIBUSB_ERROR_ACCESS: return R::AccessDenied;
+    case LIBUSB_ERROR_BUSY: return R::Busy;
+    case LIBUSB_ERROR_NOT_SUPPORTED: return R::NoDriver;
+#ifdef _WIN32
+    case LIBUSB_ERROR_NOT_FOUND: return R::NoDriver;
+#endif
+    default: return R::Failed;
+    }
+}
+
+// Every device with the adapter's vendor id and one of its product ids, in the order tried.
+std::vector<TUsbDeviceSeen> Survey(libusb_device* const* devices)
+{
+    std::vector<TUsbDeviceSeen> seen;
+    for (const uint16_t productId : TLibusbTransport::kProductIds) {
+        for (libusb_device* const* d = devices; *d; ++d) {
+            libusb_device_descriptor descriptor;
+            if (libusb_get_device_descriptor(*d, &descriptor) != 0
+                || descriptor.idVendor != TLibusbTransport::kVendorId
+                || descriptor.idProduct != productId)
+                continue;
+            TUsbDeviceSeen device;
+            device.productId = productId;
+            device.bus = libusb_get_bus_number(*d);
+            device.port = PortPath(*d);
+            seen.push_back(device);
+        }
+    }
+    return seen;
+}
+
 } // namespace
+
+std::string TLibusbTransport::Version()
+{
+    const libusb_version* v = libusb_get_version();
+    return std::to_string(v->major) + '.' + std::to_string(v->minor) + '.'
+        + std::to_string(v->micro) + '.' + std::to_string(v->nano);
+}
 
 TLibusbTransport::~TLibusbTransport()
 {
@@ -58,9 +112,12 @@ TLibusbTransport::~TLibusbTransport()
 TOpenOutcome TLibusbTransport::Open(uint8_t& epIn, uint8_t& epOut)
 {
     Close(); // a handle still held is released, not leaked
+    FReport = TUsbReport();
+    FReport.searched = true;
     if (!FContextTaken) {
         if (const int error = libusb_init(nullptr); error != 0) {
             qCWarning(lcUsb, "libusb_init failed: %s", ErrorName(error));
+            FReport.listError = ErrorName(error);
             return TOpenOutcome::NotFound;
         }
         FContextTaken = true;
@@ -68,8 +125,10 @@ TOpenOutcome TLibusbTransport::Open(uint8_t& epIn, uint8_t& epOut)
     libusb_device** devices = nullptr;
     if (const ssize_t count = libusb_get_device_list(nullptr, &devices); count < 0) {
         qCWarning(lcUsb, "listing the USB devices failed: %s", ErrorName(int(count)));
+        FReport.listError = ErrorName(int(count));
         return TOpenOutcome::NotFound;
     }
+    FReport.devices = Survey(devices);
     TOpenOutcome outcome = TOpenOutcome::NotFound;
     int error = 0;
     for (const uint16_t productId : kProductIds) {
@@ -77,6 +136,7 @@ TOpenOutcome TLibusbTransport::Open(uint8_t& epIn, uint8_t& epOut)
         if (!device)
             continue;
         error = libusb_open(device, &FHandle);
+        Seen(device, error);
         if (error == 0) {
             FLastOpenError = 0;
             break;
@@ -96,6 +156,22 @@ TOpenOutcome TLibusbTransport::Open(uint8_t& epIn, uint8_t& epOut)
     return Configure(epIn, epOut);
 }
 
+void TLibusbTransport::Seen(libusb_device* device, int error)
+{
+    const std::string port = PortPath(device);
+    if (error == LIBUSB_ERROR_NO_DEVICE) {
+        // Unplugged between the listing and the open: not there.
+        std::erase_if(FReport.devices, [&](const TUsbDeviceSeen& seen) { return seen.port == port; });
+        return;
+    }
+    for (TUsbDeviceSeen& seen : FReport.devices) {
+        if (seen.port == port && seen.bus == libusb_get_bus_number(device)) {
+            seen.result = ResultOf(error);
+            seen.error = error == 0 ? std::string() : ErrorName(error);
+        }
+    }
+}
+
 // An open that keeps failing the same way is retried every second: the first failure of a kind
 // is a warning, its repetitions are debug lines.
 void TLibusbTransport::LogOpenError(uint16_t productId, int bus, int address, int error)
@@ -112,11 +188,13 @@ void TLibusbTransport::LogOpenError(uint16_t productId, int bus, int address, in
 TOpenOutcome TLibusbTransport::Configure(uint8_t& epIn, uint8_t& epOut)
 {
     if (const int error = libusb_set_configuration(FHandle, kConfiguration); error != 0) {
+        Seen(libusb_get_device(FHandle), error);
         qCWarning(lcUsb, "libusb_set_configuration %d failed: %s", kConfiguration,
                   ErrorName(error));
         return TOpenOutcome::SetupFailed;
     }
     if (const int error = libusb_claim_interface(FHandle, kInterface); error != 0) {
+        Seen(libusb_get_device(FHandle), error);
         qCWarning(lcUsb, "libusb_claim_interface %d failed: %s", kInterface, ErrorName(error));
         return TOpenOutcome::SetupFailed;
     }

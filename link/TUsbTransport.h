@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/TUsbReport.h"
+
 #include <cstdint>
 
 // Which USB stack a transport drives.
@@ -26,6 +28,8 @@ public:
     virtual ~TUsbTransport() = default;
 
     virtual TUsbBackend Kind() const = 0;
+    // What the last Open found; a stack that cannot tell gives a report with searched unset.
+    virtual TUsbReport LastReport() const { return {}; }
 
     // Opens the adapter. A successful descriptor scan overwrites only the endpoint directions
     // it finds; the others keep the caller's values.

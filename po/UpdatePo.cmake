@@ -18,6 +18,7 @@ file(GLOB_RECURSE _sources RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/files/*.cpp
   ${SOURCE_DIR}/history/*.cpp
   ${SOURCE_DIR}/support/*.cpp
+  ${SOURCE_DIR}/check/*.cpp
   ${SOURCE_DIR}/ctl/*.cpp)
 list(SORT _sources)
 file(REMOVE ${POT})

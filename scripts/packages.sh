@@ -10,11 +10,13 @@ BREVON_RUN_PACKAGES=(
   libusb-1.0-0-dev gettext fonts-liberation2
   libzip-dev                            # the support bundle: a .zip written with libzip
 )
-# The test suite: GoogleTest, umockdev for the USB tests through the real libusb, and the
-# benchmark library, since the suite's build builds the benchmarks too.
+# The test suite: GoogleTest, umockdev for the USB tests through the real libusb, the
+# benchmark library, since the suite's build builds the benchmarks too, and unzip, which opens
+# the support bundles as a user's tool would.
 BREVON_TEST_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   umockdev libumockdev-dev
+  unzip
 )
 # The Debian package and its test: the icon drawn from its SVG, the dependencies dpkg-shlibdeps
 # finds, and the validators.

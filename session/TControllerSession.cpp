@@ -136,9 +136,11 @@ TControllerSession::TResult TControllerSession::ReadSet()
     const uint8_t request = cmdReadSet;
     uint8_t answer[kMaxFramePayload];
     uint8_t type = 0;
+    const int64_t asked = NowMs();
     const int32_t n = Request(&request, 1, answer, type);
     if (n < 0)
         return TResult::NoAnswer;
+    FLastReadAnswerMs = NowMs() - asked;
     if (type != fbAck)
         return TResult::Refused;
     if (n != kCtrlSetSize)
@@ -176,8 +178,10 @@ int TControllerSession::SendSet(const CtrlSet& set)
     set.ToBytes(payload + 1);
     const std::optional<CtrlSet> before = KnownSet();
     uint8_t type = 0;
+    const int64_t asked = NowMs();
     if (Request(payload, sizeof payload, nullptr, type) < 0)
         return -1;
+    FLastWriteAnswerMs = NowMs() - asked;
     if (type == fbAck) {
         SeenBeforeWrite(before);
         Seen(TSeen::AfterWrite, set);

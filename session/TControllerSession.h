@@ -69,6 +69,10 @@ public:
     bool Receiving() const;
     uint16_t AdapterVersion() const;
     uint16_t ControllerVersion() const;
+    // How long the last answered read and write of the control set took to be answered, in
+    // ms on the session's clock; -1 before the first.
+    int64_t LastReadAnswerMs() const { return FLastReadAnswerMs; }
+    int64_t LastWriteAnswerMs() const { return FLastWriteAnswerMs; }
 
     // The question after a read that kept edits the controller does not hold: send them again
     // over the values read, or discard them. Unset: they stay on screen as unsent edits.
@@ -196,4 +200,6 @@ private:
     bool FCurrentFileUnsent = false; // the current file holds edits not confirmed by the controller
     bool FAsking = false; // the unsent-edits question is open
     TSeen FReadSeen = TSeen::Read;
+    int64_t FLastReadAnswerMs = -1;
+    int64_t FLastWriteAnswerMs = -1;
 };

@@ -25,19 +25,44 @@ void TSimTransport::Delay()
         throw std::runtime_error("Simulated adapter fault");
 }
 
+TUsbReport TSimTransport::LastReport() const
+{
+    std::lock_guard lock(FReportLock);
+    return FReport;
+}
+
 TOpenOutcome TSimTransport::Open(uint8_t& epIn, uint8_t& epOut)
 {
     if (FBeforeCall)
         FBeforeCall();
     FAttempts.fetch_add(1);
-    if (!FPlugged.load())
+    // The simulated adapter sits on a bus of its own, as the check shows it.
+    TUsbReport report;
+    report.searched = true;
+    TUsbDeviceSeen seen;
+    seen.productId = 0x0033;
+    seen.port = "simulated";
+    const auto done = [&](TUsbDeviceSeen::TResult result, const char* error, TOpenOutcome outcome) {
+        seen.result = result;
+        seen.error = error;
+        report.devices.push_back(seen);
+        std::lock_guard lock(FReportLock);
+        FReport = report;
+        return outcome;
+    };
+    if (!FPlugged.load()) {
+        std::lock_guard lock(FReportLock);
+        FReport = report;
         return TOpenOutcome::NotFound;
+    }
     if (FAccessDenied.load())
-        return TOpenOutcome::AccessDenied;
+        return done(TUsbDeviceSeen::TResult::AccessDenied, "LIBUSB_ERROR_ACCESS",
+                    TOpenOutcome::AccessDenied);
     FOpens.fetch_add(1);
     FOpen.store(true);
     if (FSetupFails.load())
-        return TOpenOutcome::SetupFailed;
+        return done(TUsbDeviceSeen::TResult::Busy, "LIBUSB_ERROR_BUSY", TOpenOutcome::SetupFailed);
+    done(TUsbDeviceSeen::TResult::Opened, "", TOpenOutcome::Opened);
     epIn = 0x81;
     epOut = 0x01;
     return TOpenOutcome::Opened;

@@ -3,6 +3,7 @@
 #include "link/TUsbTransport.h"
 
 #include <atomic>
+#include <mutex>
 #include <functional>
 #include <memory>
 
@@ -15,6 +16,7 @@ public:
     explicit TSimTransport(std::shared_ptr<TSimAdapter> adapter);
 
     TUsbBackend Kind() const override { return beSimulated; }
+    TUsbReport LastReport() const override;
     TOpenOutcome Open(uint8_t& epIn, uint8_t& epOut) override;
     void Close() override;
     bool VendorRequest(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
@@ -64,4 +66,6 @@ private:
     std::atomic<int> FAttempts { 0 };
     std::atomic<int> FOpens { 0 };
     std::atomic<int> FCloses { 0 };
+    mutable std::mutex FReportLock;
+    TUsbReport FReport; // under FReportLock
 };

@@ -94,6 +94,10 @@ TEST_F(MainWindowLayout, MenusHoldTheirItemsInOrder)
         { "Herramientas1", "Historial1", "History\u2026", true, true },
         { "Herramientas1", "DeshacerEscritura1", "Undo last write", true, true },
         { "Herramientas1", "Vehiculo1", "Vehicle\u2026", true, true },
+        { "Ayuda1", "ComprobarConexion1", "Connection check\u2026", true, true },
+        { "Ayuda1", "GuardarPaquete1", "Save support bundle\u2026", true, true },
+        { "Ayuda1", "N8", nullptr, true, true },
+        { "Ayuda1", "AcercaDe1", "About Brevon", true, true },
     };
     std::map<QString, int> next;
     for (const TMenuRow& r : rows) {
@@ -112,7 +116,7 @@ TEST_F(MainWindowLayout, MenusHoldTheirItemsInOrder)
         EXPECT_EQ(a->isVisible(), r.visible);
         EXPECT_EQ(a->isEnabled(), r.enabled);
     }
-    for (const char* menu : { "Archivo1", "Memoria1", "Configuracin1", "Herramientas1" })
+    for (const char* menu : { "Archivo1", "Memoria1", "Configuracin1", "Herramientas1", "Ayuda1" })
         EXPECT_EQ(window().findChild<QMenu*>(QLatin1String(menu))->actions().size(),
                   next[QLatin1String(menu)])
             << menu << " holds another item";
@@ -122,7 +126,7 @@ TEST_F(MainWindowLayout, MenusHoldTheirItemsInOrder)
     EXPECT_FALSE(protect->isEnabled());
 }
 
-TEST_F(MainWindowLayout, MenuBarShowsFileMemoryConfigurationAndTools)
+TEST_F(MainWindowLayout, MenuBarShowsFileMemoryConfigurationToolsAndHelp)
 {
     QStringList all;
     QStringList shown;
@@ -132,9 +136,10 @@ TEST_F(MainWindowLayout, MenuBarShowsFileMemoryConfigurationAndTools)
             shown << a->text();
     }
     // "&Language" stays hidden until the language start-up gives it an item; "&Tools" comes
-    // after it.
-    EXPECT_EQ(all, (QStringList { "&File", "&Memory", "&Configuration", "&Language", "&Tools" }));
-    EXPECT_EQ(shown, (QStringList { "&File", "&Memory", "&Configuration", "&Tools" }));
+    // after it, and "&Help" last.
+    EXPECT_EQ(all, (QStringList { "&File", "&Memory", "&Configuration", "&Language", "&Tools",
+                                  "&Help" }));
+    EXPECT_EQ(shown, (QStringList { "&File", "&Memory", "&Configuration", "&Tools", "&Help" }));
     EXPECT_EQ(window().MLanguage()->objectName(), QStringLiteral("MLanguage"));
     EXPECT_TRUE(window().MLanguage()->actions().isEmpty());
 }

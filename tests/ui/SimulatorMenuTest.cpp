@@ -32,9 +32,13 @@ protected:
     TSimulatorMenu* FMenu = nullptr;
 };
 
-TEST_F(TSimulator, MenuStandsLastOnTheMenuBar)
+// After the program's own menus, before "&Help", which stays the last.
+TEST_F(TSimulator, MenuStandsLastBeforeHelp)
 {
-    EXPECT_EQ(window().menuBar()->actions().last()->text(), QStringLiteral("&Simulator"));
+    const QList<QAction*> menus = window().menuBar()->actions();
+    ASSERT_GE(menus.size(), 2);
+    EXPECT_EQ(menus[menus.size() - 2]->text(), QStringLiteral("&Simulator"));
+    EXPECT_EQ(menus.last()->text(), QStringLiteral("&Help"));
 }
 
 TEST_F(TSimulator, UnpluggingAndPluggingInTheAdapter)

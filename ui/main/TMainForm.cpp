@@ -11,6 +11,7 @@
 #include "ui/dialogs/TConfLambdaForm.h"
 #include "ui/datalog/TDatalogRecorder.h"
 #include "ui/datalog/TToolsMenu.h"
+#include "ui/main/THelpMenu.h"
 #include "ui/main/THistoryMenu.h"
 #include "ui/main/TLiveMonitor.h"
 #include "ui/main/TMainActions.h"
@@ -129,6 +130,7 @@ TMainForm::TMainForm(TTransportFactory transports, TOptions options, QWidget* pa
     setCentralWidget(FMonitor);
     BuildStatusBar();
     FHistory = new THistoryMenu(*this, *tools->Herramientas1);
+    FHelp = new THelpMenu(*this);
     auto* replay = new TReplayControl(*this, *tools);
     auto* recorder = new TDatalogRecorder(*tools, FSession.Protocol(), FSession.ControlSet(),
                                           *replay, *statusBar());
@@ -321,6 +323,7 @@ void TMainForm::LanguageSelected(const QString& code)
         RetranslateComponent(window);
     SetFixedTexts();
     FHistory->Retranslate();
+    FHelp->Retranslate();
     FOptions->SetLangCode(code);
 }
 

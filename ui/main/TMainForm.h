@@ -33,6 +33,7 @@ class TLed;
 class TLiveMonitor;
 class TMainActions;
 class TMainEdits;
+class THelpMenu;
 class THistoryMenu;
 class TMemProtForm;
 class TMemoryOps;
@@ -94,6 +95,9 @@ public:
     TLiveMonitor& Monitor() const { return *FMonitor; }
     TMainActions& Actions() const { return *FActions; }
     THistoryMenu& History() const { return *FHistory; }
+    THelpMenu& Help() const { return *FHelp; }
+    // The languages that have a catalog, fixed at start-up.
+    const TLanguageLists& Languages() const { return FLanguages; }
     QTimer& TimerRefreshCtrlSet() { return FTimerRefreshCtrlSet; }
     QTimer& Timer1() { return FTimer1; }
     TOpcionesAvanzadas& Options() const { return *FOptions; }
@@ -229,6 +233,7 @@ private:
     std::unique_ptr<TMainActions> FActions;
     TLiveMonitor* FMonitor = nullptr;
     THistoryMenu* FHistory = nullptr;
+    THelpMenu* FHelp = nullptr;
     QLabel* FPanel0 = nullptr;
     QLabel* FPanel1 = nullptr;
     QMessageBox* FNotice = nullptr; // made at the first notice, shown again for the next ones

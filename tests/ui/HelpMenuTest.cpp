@@ -1,0 +1,77 @@
+// The Help menu: the connection check on the simulated adapter and controller, live while it is
+// open, and the About box.
+#include "tests/ui/MainWindowFixture.h"
+
+#include "ui/help/TAboutBox.h"
+#include "ui/help/TConnectionCheckForm.h"
+#include "ui/main/THelpMenu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTreeWidget>
+
+namespace {
+
+using HelpMenu = MainWindowFixture;
+
+const TConnectionCheck::TLine* Find(const std::vector<TConnectionCheck::TLine>& lines,
+                                    const char* topic)
+{
+    for (const TConnectionCheck::TLine& line : lines)
+        if (line.topic == QLatin1String(topic))
+            return &line;
+    return nullptr;
+}
+
+TEST_F(HelpMenu, IsTheLastMenuWithItsThreeItems)
+{
+    const QList<QAction*> menus = window().menuBar()->actions();
+    ASSERT_FALSE(menus.isEmpty());
+    EXPECT_EQ(menus.back()->objectName(), QStringLiteral("Ayuda1"));
+    EXPECT_EQ(menus.back()->text(), QStringLiteral("&Help"));
+    QStringList items;
+    for (QAction* a : window().Help().Ayuda1->actions())
+        if (!a->isSeparator())
+            items << a->text();
+    EXPECT_EQ(items, QStringList({ QStringLiteral("Connection check\u2026"),
+                                   QStringLiteral("Save support bundle\u2026"),
+                                   QStringLiteral("About Brevon") }));
+}
+
+// Open while the adapter is refused and then allowed: the lines follow without reopening.
+TEST_F(HelpMenu, ConnectionCheckFollowsTheLinkWhileOpen)
+{
+    transport().SetAccessDenied(true);
+    ASSERT_TRUE(RunUntil([&] { return link() && link()->AccessDenials() > 0; }));
+    TConnectionCheckForm* form = window().Help().ConnectionCheckClick();
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->isModal());
+    const TConnectionCheck::TLine* usb = Find(form->Lines(), "usb");
+    ASSERT_TRUE(usb);
+    EXPECT_EQ(usb->mark, TConnectionCheck::TMark::Fault);
+    EXPECT_TRUE(usb->text.contains(QStringLiteral("may not open it"))) << usb->text.toStdString();
+    EXPECT_TRUE(usb->todo.contains(QStringLiteral("udev rule"))) << usb->todo.toStdString();
+
+    transport().SetAccessDenied(false);
+    ASSERT_TRUE(RunUntilReceiving());
+    PumpFor(3000);
+    form->Refresh();
+    EXPECT_EQ(TConnectionCheck::Worst(form->Lines()), TConnectionCheck::TMark::Good)
+        << form->Text().toStdString();
+    const TConnectionCheck::TLine* rate = Find(form->Lines(), "telemetry");
+    ASSERT_TRUE(rate);
+    EXPECT_TRUE(rate->text.contains(QStringLiteral("frames a second"))) << rate->text.toStdString();
+    EXPECT_EQ(form->List()->topLevelItemCount(), int(form->Lines().size()));
+    EXPECT_EQ(window().Help().ConnectionCheckClick(), form) << "one window, raised again";
+}
+
+TEST(AboutBox, NamesTheVersionTheLicenceAndTheLibraries)
+{
+    const QString text = TAboutBox::Text({ QStringLiteral("English"), QStringLiteral("Español") });
+    for (const char* part : { "1.4.3.0", "version 3 or later", "Qt 6.", "QCustomPlot 2.1",
+                              "libusb 1.0.", "SQLite 3.", "English, Español" })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+}
+
+} // namespace
