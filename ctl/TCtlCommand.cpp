@@ -1,5 +1,7 @@
 #include "ctl/TCtlCommand.h"
 
+#include "ctl/TCtlBundle.h"
+#include "settings/TOpcionesAvanzadas.h"
 #include "ctl/TCtlDoctor.h"
 #include "ctl/TCtlHistory.h"
 #include "ctl/TCtlSetOutput.h"
@@ -101,7 +103,7 @@ int TCtlCommand::Run(const QStringList& arguments)
     const QCommandLineOption verbose(QStringLiteral("verbose"), _("Logs the exchanges."));
     const QCommandLineOption output({ QStringLiteral("o"), QStringLiteral("output") },
                                     _("read, history export: writes the 48-byte control-set "
-                                      "file FILE."),
+                                      "file FILE; bundle: the support bundle's .zip."),
                                     QStringLiteral("FILE"));
     const QCommandLineOption password(QStringLiteral("password"),
                                       _("load: the password to unlock a protected memory."),
@@ -121,7 +123,7 @@ int TCtlCommand::Run(const QStringList& arguments)
     parser.addOptions({ help, demo, timeout, json, verbose, output, password, csv, duration,
                         history, vehicle });
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("info | doctor | read | write FILE | restore | load | "
+                                 QStringLiteral("info | doctor | bundle -o FILE | read | write FILE | restore | load | "
                                                 "monitor | diff FILE [FILE2] | history | "
                                                 "history show|restore|export ID"));
 
@@ -146,7 +148,8 @@ int TCtlCommand::Run(const QStringList& arguments)
         return usage(_("No command given."));
     const QString command = args.takeFirst();
 
-    const QStringList known = { QStringLiteral("info"), QStringLiteral("doctor"), QStringLiteral("read"),
+    const QStringList known = { QStringLiteral("info"), QStringLiteral("doctor"),
+                                QStringLiteral("bundle"), QStringLiteral("read"),
                                 QStringLiteral("write"), QStringLiteral("restore"),
                                 QStringLiteral("load"), QStringLiteral("monitor"),
                                 QStringLiteral("diff"), QStringLiteral("history") };
@@ -168,14 +171,16 @@ int TCtlCommand::Run(const QStringList& arguments)
         const QCommandLineOption& option;
         QStringList commands;
     } owners[] = {
-        { output, { QStringLiteral("read"), QStringLiteral("history export") } },
+        { output, { QStringLiteral("read"), QStringLiteral("history export"),
+                    QStringLiteral("bundle") } },
         { password, { QStringLiteral("load") } },
         { csv, { QStringLiteral("monitor") } },
         { duration, { QStringLiteral("monitor") } },
         { json, { QStringLiteral("info"), QStringLiteral("doctor"), QStringLiteral("read"), QStringLiteral("diff"),
                   QStringLiteral("history"), QStringLiteral("history show") } },
         { vehicle, { QStringLiteral("read"), QStringLiteral("write"), QStringLiteral("restore"),
-                     QStringLiteral("history"), QStringLiteral("history restore") } },
+                     QStringLiteral("history"), QStringLiteral("history restore"),
+                     QStringLiteral("bundle") } },
     };
     for (const auto& owner : owners)
         if (parser.isSet(owner.option) && !owner.commands.contains(what))
@@ -226,6 +231,11 @@ int TCtlCommand::Run(const QStringList& arguments)
     }
     if (command == QLatin1String("info") && arity(0, 0))
         return Info();
+    if (command == QLatin1String("bundle") && arity(0, 0)) {
+        if (FOutput.isEmpty())
+            return usage(_("bundle needs the file to write: -o FILE."));
+        return Bundle();
+    }
     if (command == QLatin1String("doctor") && arity(0, 0))
     {
         const int code = TCtlDoctor::Run(Session(), FTimeoutMs, FJson, FOut);
@@ -580,6 +590,21 @@ int TCtlCommand::Diff(const QStringList& files)
     if (compare.Differences() == 0)
         return exOk;
     return Fail(exFailed, _("%1 items differ.").arg(compare.Differences()));
+}
+
+int TCtlCommand::Bundle()
+{
+    if (const int opened = OpenHistory(false); opened != exOk)
+        return opened;
+    // The options the window keeps, read as the window reads them.
+    const auto options = FSettingsFile.isEmpty() ? std::make_unique<TOpcionesAvanzadas>()
+                                                 : std::make_unique<TOpcionesAvanzadas>(FSettingsFile);
+    QString error;
+    if (TCtlBundle::Run(Session(), FTimeoutMs, *options, FHistory.get(), FVehicleId, FOutput,
+                        error)
+        != exOk)
+        return Fail(exFailed, error);
+    return exOk;
 }
 
 int TCtlCommand::History(const QStringList& args)

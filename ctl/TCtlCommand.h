@@ -35,6 +35,8 @@ public:
 
     // Where the history is kept when --history names no file; `demo` for --demo.
     void SetDefaultHistory(std::function<QString(bool demo)> path) { FDefaultHistory = std::move(path); }
+    // The stored options bundle reads, in a settings file instead of the user's store (tests).
+    void SetSettingsFile(const QString& file) { FSettingsFile = file; }
 
     // `arguments` with the program name first, as QCoreApplication::arguments() gives them.
     int Run(const QStringList& arguments);
@@ -43,6 +45,7 @@ public:
 
 private:
     int Info();
+    int Bundle();
     int Read();
     int Write(const QString& path);
     int Restore();
@@ -92,5 +95,6 @@ private:
     std::optional<int64_t> FVehicleId; // the vehicle of the snapshots kept
     // After the rig: the recorder goes first, then the store, then the session.
     std::unique_ptr<THistoryStore> FHistory;
+    QString FSettingsFile;
     std::unique_ptr<THistoryRecorder> FRecorder;
 };

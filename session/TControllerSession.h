@@ -54,6 +54,7 @@ public:
     TControlSet& ControlSet() { return FControlSet; }
     const TControlSet& ControlSet() const { return FControlSet; }
     TPasswords& Passwords() { return FPasswords; }
+    const TPasswords& Passwords() const { return FPasswords; }
 
     // Milliseconds since the session was made, on its clock.
     int64_t NowMs() const;

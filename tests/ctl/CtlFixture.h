@@ -95,6 +95,7 @@ protected:
                 out, err);
             // The user's own history stays out of the tests.
             command.SetDefaultHistory([this](bool) { return Path(QStringLiteral("data/history.sqlite")); });
+            command.SetSettingsFile(Path(QStringLiteral("Brevon.conf")));
             run.code = command.Run(args);
             run.rigMade = made != nullptr;
             if (made)

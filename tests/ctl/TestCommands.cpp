@@ -6,6 +6,7 @@
 #include "protocol/TCtrlSetItem.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QFileInfo>
 
 namespace {
@@ -59,6 +60,34 @@ TEST_F(CtlFixture, CommandTable)
                                                 << run.out.toStdString();
         EXPECT_EQ(Held(), row.held);
     }
+}
+
+// The support bundle: every part an unzip finds, with the controller's set read for it; without
+// a file to write, or one that cannot be written, nothing is left.
+TEST_F(CtlFixture, BundleHoldsItsPartsAndTheControllersSet)
+{
+    const QString zip = Path(QStringLiteral("support.zip"));
+    TCtlRun run = Run({ "bundle", "-o", zip });
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    QProcess list;
+    list.start(QStringLiteral("unzip"), { QStringLiteral("-Z1"), zip });
+    ASSERT_TRUE(list.waitForFinished());
+    const QString members = QString::fromLocal8Bit(list.readAllStandardOutput());
+    for (const char* member : { "summary.txt", "log.txt", "controller.mem", "working.mem" })
+        EXPECT_TRUE(members.contains(QLatin1String(member))) << member << "\n" << members.toStdString();
+    QProcess held;
+    held.start(QStringLiteral("unzip"), { QStringLiteral("-p"), zip, QStringLiteral("controller.mem") });
+    ASSERT_TRUE(held.waitForFinished());
+    const CtrlSet::TBytes bytes = controller->ControlSet();
+    EXPECT_EQ(held.readAllStandardOutput(),
+              QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())));
+
+    run = Run({ "bundle" });
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("-o FILE"))) << run.err.toStdString();
+    run = Run({ "bundle", "-o", Path(QStringLiteral("missing/folder/s.zip")) });
+    EXPECT_EQ(run.code, 1);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("missing/folder/s.zip"))));
 }
 
 TEST_F(CtlFixture, ReadListsEveryItemAndWritesTheFile)

@@ -6,7 +6,13 @@
 #include "ui/help/TConnectionCheckForm.h"
 #include "ui/main/THelpMenu.h"
 
+#include "ui/main/TLiveMonitor.h"
+#include "ui/widgets/TSlider.h"
+
 #include <QAction>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeWidget>
@@ -64,6 +70,57 @@ TEST_F(HelpMenu, ConnectionCheckFollowsTheLinkWhileOpen)
     EXPECT_TRUE(rate->text.contains(QStringLiteral("frames a second"))) << rate->text.toStdString();
     EXPECT_EQ(form->List()->topLevelItemCount(), int(form->Lines().size()));
     EXPECT_EQ(window().Help().ConnectionCheckClick(), form) << "one window, raised again";
+}
+
+// Every member of a zip, unpacked by the system's unzip, and its listing.
+QByteArray Unzipped(const QString& zip, QString& listing)
+{
+    QProcess list;
+    list.start(QStringLiteral("unzip"), { QStringLiteral("-Z1"), zip });
+    list.waitForFinished();
+    listing = QString::fromLocal8Bit(list.readAllStandardOutput());
+    QProcess all;
+    all.start(QStringLiteral("unzip"), { QStringLiteral("-p"), zip });
+    all.waitForFinished();
+    return all.exitCode() == 0 ? all.readAllStandardOutput() : QByteArray();
+}
+
+// The bundle from the window: every part there, the unsent edits among them, and the password
+// typed in this run nowhere.
+TEST_F(HelpMenu, SupportBundleHoldsEveryPartAndNoPassword)
+{
+    ASSERT_TRUE(RunUntilReceiving());
+    window().Passwords().EnteredPassword = QByteArrayLiteral("Secret-77");
+    transport().SetPlugged(false);
+    ASSERT_TRUE(RunUntil([&] { return window().Supervision().LastLinkStatus() == lkNoAdapter; }));
+    window().Monitor().SET_AperturaPos()->setPosition(333);
+    PumpFor(400);
+    ASSERT_TRUE(controlSet().HasUnsentEdits());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("support.zip"));
+    std::vector<std::pair<bool, QString>> told;
+    window().Help().AskBundle = [&](const QString& proposed, const QString&) {
+        EXPECT_TRUE(proposed.endsWith(QStringLiteral(".zip")));
+        return std::optional<THelpMenu::TBundleChoice>({ path, false });
+    };
+    window().Help().TellBundle = [&](bool saved, const QString& message) { told.emplace_back(saved, message); };
+    window().Help().SaveBundleClick();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].first) << told[0].second.toStdString();
+
+    QString listing;
+    const QByteArray everything = Unzipped(path, listing);
+    for (const char* member : { "summary.txt", "log.txt", "controller.mem", "working.mem",
+                                "unsent-edits.txt", "history/index.txt" })
+        EXPECT_TRUE(listing.contains(QLatin1String(member))) << member << "\n" << listing.toStdString();
+    EXPECT_TRUE(everything.contains("Connection check")) << "the check is in the summary";
+    EXPECT_TRUE(everything.contains("LangCode")) << "the stored options are in the summary";
+    EXPECT_TRUE(everything.contains("333")) << "the unsent edit is there";
+    EXPECT_FALSE(everything.contains("Secret-77"));
+    QFile raw(path);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains("Secret-77"));
 }
 
 TEST(AboutBox, NamesTheVersionTheLicenceAndTheLibraries)

@@ -1,11 +1,19 @@
 #include "ui/main/THelpMenu.h"
 
+#include "protocol/TFixedTexts.h"
+#include "support/TBundleCollector.h"
+#include "ui/datalog/TDatalogRecorder.h"
 #include "ui/help/TAboutBox.h"
+#include "ui/help/TBundleDialog.h"
+#include "ui/main/THistoryMenu.h"
 #include "ui/main/TMainForm.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 
 #include "settings/Gettext.h"
 
@@ -31,7 +39,49 @@ THelpMenu::THelpMenu(TMainForm& window) : QObject(&window), FWindow(window)
     Ayuda1->addSeparator()->setObjectName(QStringLiteral("N8"));
     AcercaDe1 = AddItem(Ayuda1, "AcercaDe1", N_("About Brevon"));
     connect(ComprobarConexion1, &QAction::triggered, this, &THelpMenu::ConnectionCheckClick);
+    connect(GuardarPaquete1, &QAction::triggered, this, &THelpMenu::SaveBundleClick);
     connect(AcercaDe1, &QAction::triggered, this, &THelpMenu::AboutClick);
+
+    AskBundle = [this](const QString& proposed, const QString& datalog) -> std::optional<TBundleChoice> {
+        TBundleDialog dialog(proposed, datalog, &FWindow);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return TBundleChoice { dialog.Path(), dialog.IncludeDatalog() };
+    };
+    TellBundle = [this](bool saved, const QString& message) {
+        if (saved)
+            QMessageBox::information(&FWindow, QString::fromLatin1(TFixedTexts::AppTitle), message);
+        else
+            QMessageBox::critical(&FWindow, QString::fromLatin1(TFixedTexts::AppTitle), message);
+    };
+}
+
+void THelpMenu::SaveBundleClick()
+{
+    // The datalog being recorded, else the last one recorded in this run.
+    QString datalog;
+    if (const auto* recorder = FWindow.findChild<TDatalogRecorder*>())
+        datalog = recorder->Writer().Path();
+    const QString proposed = QDir::home().filePath(
+        QStringLiteral("brevon-support-%1.zip")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    const std::optional<TBundleChoice> choice = AskBundle(proposed, datalog);
+    if (!choice)
+        return;
+    TConnectionCheck check(FWindow.Session());
+    TBundleCollector::TSources sources;
+    sources.session = &FWindow.Session();
+    sources.check = &check;
+    sources.history = &FWindow.History().Store();
+    sources.vehicleId = FWindow.History().Recorder().VehicleId();
+    sources.options = &FWindow.Options();
+    sources.datalogPath = choice->includeDatalog ? datalog : QString();
+    QString error;
+    if (TSupportBundle::Write(choice->path, TBundleCollector::Collect(sources), error))
+        TellBundle(true, _("The support bundle was saved as %1.")
+                             .arg(QDir::toNativeSeparators(choice->path)));
+    else
+        TellBundle(false, _("The support bundle was not saved: %1").arg(error));
 }
 
 TConnectionCheckForm* THelpMenu::ConnectionCheckClick()

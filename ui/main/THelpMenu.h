@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
+
 class QAction;
 class QMenu;
 class TMainForm;
@@ -22,7 +25,18 @@ public:
     QAction* AcercaDe1;            // "About Brevon"
 
     TConnectionCheckForm* ConnectionCheckClick();
+    void SaveBundleClick();
     void AboutClick();
+
+    // Seams: the bundle's question (the path and whether the datalog goes in; nullopt when
+    // cancelled) and the box that tells the outcome.
+    struct TBundleChoice {
+        QString path;
+        bool includeDatalog = false;
+    };
+    std::function<std::optional<TBundleChoice>(const QString& proposed, const QString& datalog)>
+        AskBundle;
+    std::function<void(bool saved, const QString& message)> TellBundle;
     // The open windows again in the language chosen now.
     void Retranslate();
     TConnectionCheckForm* CheckForm() const { return FCheck; }
