@@ -9,6 +9,7 @@
 #include "ui/main/TApplicationStart.h"
 #include "ui/datalog/TToolsMenu.h"
 #include "ui/main/TFirstPaintReport.h"
+#include "ui/main/THelpMenu.h"
 #include "ui/main/THistoryMenu.h"
 #include "ui/main/TMainForm.h"
 #include "ui/main/TReplayControl.h"
@@ -34,8 +35,8 @@
 // opens one dialog once the controller's version is known: "ctrl", "cutoff" or "lambda" (the
 // configuration dialogs), "load" (loading the memory), "pass" or "protect" (the two password
 // dialogs), "viewlog" (the log viewer on the datalog BREVON_DEMO_FILE), "compare" (the
-// controller's control set against the control-set file BREVON_DEMO_FILE), "history" (the
-// history window) or "lastseen" (the notice of a controller changed elsewhere, on the demo's
+// controller's control set against the control-set file BREVON_DEMO_FILE), "check" (the
+// connection check), "history" (the history window) or "lastseen" (the notice of a controller changed elsewhere, on the demo's
 // car). For the start-up
 // measure of bench/run, BREVON_DEMO_FIRST_PAINT_EXIT=1 reports the first paint of the main
 // window on standard output and ends the program there.
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
             {QStringLiteral("protect"), [&windows] { windows.MemProtForm().exec(); }},
             {QStringLiteral("viewlog"), [tools, file] { tools->ViewLog(file); }},
             {QStringLiteral("compare"), [tools, file] { tools->CompareWithFile(file); }},
+            {QStringLiteral("check"), [&main] { main.Help().ConnectionCheckClick(); }},
             {QStringLiteral("history"), [&main] {
                  if (THistoryForm* form = main.History().HistoryClick())
                      form->Select({ 0 });

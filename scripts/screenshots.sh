@@ -68,6 +68,7 @@ dialogs=(
   "protect|MEMORY PROTECTION|PROTECCI.*N DE MEMORIA"
   "viewlog|Log viewer|Visor de registros"
   "compare|Compare control sets|Comparar configuraciones"
+  "check|Connection check|Comprobaci.*n de la conexi.*n"
 )
 for language in en es; do
   [ "$shots" = all ] || [ "$shots" = "$language" ] || continue

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the third-party libraries Brevon links on Windows x86-64 from Debian 12's source
 # packages, with Debian's MinGW-w64 cross compilers (posix threads): SQLite 3.40.1, Qt 6.4.2
-# (qtbase: Core, Gui, Widgets, PrintSupport, Sql with SQLite), libusb 1.0.26, QCustomPlot 2.1.0
-# and GoogleTest 1.12.1, plus the MinGW runtime DLLs. They go into a cache folder outside the
+# (qtbase: Core, Gui, Widgets, PrintSupport, Sql with SQLite), libusb 1.0.26, QCustomPlot 2.1.0,
+# zlib 1.2.13 with libzip 1.7.3 (the support bundle) and GoogleTest 1.12.1, plus the MinGW
+# runtime DLLs. They go into a cache folder outside the
 # tree, named after the versions, and a complete folder is reused: only the first build pays
 # (about 20 minutes on a quiet 2-core machine, over an hour beside other builds).
 #
@@ -12,12 +13,13 @@
 #                                               and build only what it lacks
 #   scripts/windows/toolkit.sh --print          print the folder and exit (1 when incomplete)
 # Environment: BREVON_CACHE (default ~/.cache/brevon), JOBS (default 2), STEPS (a subset of
-# "deps sources sqlite qtbase libusb qcustomplot gtest runtime", to redo some steps).
+# "deps sources sqlite qtbase libusb qcustomplot zlib libzip gtest runtime", to redo some
+# steps).
 # Installing packages and adding the deb-src entries needs root.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-VERSIONS=qt6.4.2-sqlite3.40.1-usb1.0.26-qcp2.1.0-gtest1.12.1
+VERSIONS=qt6.4.2-sqlite3.40.1-usb1.0.26-qcp2.1.0-zip1.7.3-gtest1.12.1
 CACHE=${BREVON_CACHE:-$HOME/.cache/brevon}
 P=$CACHE/win64-$VERSIONS
 WORK=$CACHE/win64-work
@@ -78,11 +80,17 @@ step_sources() {
   for step in $steps; do
     case $step in
       sqlite) package=sqlite3 ;; qtbase) package=qt6-base ;; libusb) package=libusb-1.0 ;;
-      qcustomplot) package=qcustomplot ;; gtest) package=googletest ;; *) continue ;;
+      qcustomplot) package=qcustomplot ;; gtest) package=googletest ;;
+      zlib) package=zlib ;; libzip) package=libzip ;; *) continue ;;
     esac
     ls -d "$package"-*/ >/dev/null 2>&1 || need+=("$package")
   done
-  [ ${#need[@]} -eq 0 ] || apt-get source "${need[@]}"
+  # A security update whose source the mirror lacks falls back to the release's own version.
+  local suite
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  for package in "${need[@]}"; do
+    apt-get source "$package" || apt-get source "$package/$suite"
+  done
 }
 
 # Locate the unpacked Debian source trees (version-independent)
@@ -91,6 +99,8 @@ sqsrc()  { ls -d "$SRC"/sqlite3-*/ | head -1; }
 usbsrc() { ls -d "$SRC"/libusb-1.0-*/ | head -1; }
 qcpsrc() { ls -d "$SRC"/qcustomplot-*/ | head -1; }
 gtestsrc() { ls -d "$SRC"/googletest-*/ | head -1; }
+zlibsrc() { ls -d "$SRC"/zlib-*/ | head -1; }
+zipsrc() { ls -d "$SRC"/libzip-*/ | head -1; }
 
 step_sqlite() {
   # Debian's sqlite3 source has no amalgamation: generate sqlite3.c with its own build (host, needs tclsh).
@@ -197,6 +207,34 @@ EOF
 }
 
 
+# zlib as zlib1.dll with its import library, by its own CMake build (Debian's source has no
+# win32 makefile); libzip's build finds it by CMake's FindZLIB.
+step_zlib() {
+  # The DLL's version resource lives in win32/, which Debian's source leaves out: a bare one
+  # stands for it.
+  mkdir -p "$(zlibsrc)/win32"
+  [ -s "$(zlibsrc)/win32/zlib1.rc" ] \
+    || printf '1 VERSIONINFO\nFILEVERSION 1,2,13,0\nPRODUCTVERSION 1,2,13,0\nBEGIN\nEND\n' \
+      > "$(zlibsrc)/win32/zlib1.rc"
+  $NICE cmake -G Ninja -S "$(zlibsrc)" -B "$B/zlib" \
+    -DCMAKE_TOOLCHAIN_FILE="$TC" -DBREVON_WIN64_PREFIX="$P" \
+    -DCMAKE_INSTALL_PREFIX="$P" -DCMAKE_BUILD_TYPE=Release
+  $NICE ninja -C "$B/zlib" -j"$JOBS" zlib
+  ninja -C "$B/zlib" install
+}
+
+# libzip on zlib alone: no other compression, no encryption.
+step_libzip() {
+  $NICE cmake -G Ninja -S "$(zipsrc)" -B "$B/libzip" \
+    -DCMAKE_TOOLCHAIN_FILE="$TC" -DBREVON_WIN64_PREFIX="$P" -DCMAKE_PREFIX_PATH="$P" \
+    -DCMAKE_INSTALL_PREFIX="$P" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+    -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF \
+    -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+  $NICE ninja -C "$B/libzip" -j"$JOBS"
+  ninja -C "$B/libzip" install
+}
+
 # GoogleTest and GoogleMock as static libraries, with their CMake package.
 step_gtest() {
   $NICE cmake -G Ninja -S "$(gtestsrc)" -B "$B/googletest" \
@@ -222,15 +260,16 @@ mkdir -p "$CACHE" "$WORK" "$B"
 steps=${STEPS:-}
 if [ -z "$steps" ]; then
   if [ -n "$from" ]; then
-    # The packed toolkit holds SQLite, Qt, libusb, QCustomPlot and the runtime.
+    # The packed toolkit holds SQLite, Qt, libusb, QCustomPlot and the runtime; zlib and
+    # libzip came later.
     log "unpacking $from"
     rm -rf "$P" "$WORK/unpack"
     mkdir -p "$WORK/unpack"
     tar -C "$WORK/unpack" -xJf "$from"
     mv "$WORK/unpack/brevon-win64" "$P"
-    steps="deps sources gtest runtime"
+    steps="deps sources zlib libzip gtest runtime"
   else
-    steps="deps sources sqlite qtbase libusb qcustomplot gtest runtime"
+    steps="deps sources sqlite qtbase libusb qcustomplot zlib libzip gtest runtime"
   fi
 fi
 t0=$SECONDS

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QFileInfo>
 
 namespace {
@@ -66,6 +67,8 @@ TEST_F(CtlFixture, CommandTable)
 // a file to write, or one that cannot be written, nothing is left.
 TEST_F(CtlFixture, BundleHoldsItsPartsAndTheControllersSet)
 {
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "no unzip to open the bundle with";
     const QString zip = Path(QStringLiteral("support.zip"));
     TCtlRun run = Run({ "bundle", "-o", zip });
     ASSERT_EQ(run.code, 0) << run.err.toStdString();

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -89,6 +90,8 @@ QByteArray Unzipped(const QString& zip, QString& listing)
 // typed in this run nowhere.
 TEST_F(HelpMenu, SupportBundleHoldsEveryPartAndNoPassword)
 {
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "no unzip to open the bundle with";
     ASSERT_TRUE(RunUntilReceiving());
     window().Passwords().EnteredPassword = QByteArrayLiteral("Secret-77");
     transport().SetPlugged(false);
