@@ -34,7 +34,7 @@ TConnectionCheckForm::TConnectionCheckForm(const TControllerSession& session, QW
 {
     setObjectName(QStringLiteral("ConnectionCheckForm"));
     setWindowTitle(QStringLiteral(N_("Connection check")));
-    resize(760, 520);
+    resize(920, 520);
     auto* root = new QVBoxLayout(this);
     FList = new QTreeWidget(this);
     FList->setObjectName(QStringLiteral("CheckList"));
@@ -43,7 +43,7 @@ TConnectionCheckForm::TConnectionCheckForm(const TControllerSession& session, QW
     FList->setWordWrap(true);
     FList->header()->setStretchLastSection(true);
     FList->setColumnWidth(0, 80);
-    FList->setColumnWidth(1, 330);
+    FList->setColumnWidth(1, 470);
     TP_Ignore(FList); // its texts are set translated by Refresh
     root->addWidget(FList, 3);
     auto* eventsLabel = new QLabel(QStringLiteral(N_("Last link events:")), this);
