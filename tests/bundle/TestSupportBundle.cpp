@@ -429,15 +429,7 @@ TEST(SupportBundle, DatalogThatCannotBeReadKeepsTheOldFile)
 // before stays as it was and no part of the new one is left.
 TEST(SupportBundle, FullDiskMidwayLeavesTheOldBundle)
 {
-    if (TSmallDisk::Folder().isEmpty()) {
-        const TSmallDisk::TRun run = TSmallDisk::RunThisTestInside(256);
-        if (!run.available)
-            GTEST_SKIP() << "no user and mount namespaces here for a small full disk";
-        EXPECT_EQ(run.code, 0) << run.output.toStdString();
-        EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test")))
-            << run.output.toStdString();
-        return;
-    }
+    BREVON_RUN_ON_SMALL_DISK(256);
     QTemporaryDir away; // the datalog lives elsewhere, on a disk with room
     ASSERT_TRUE(away.isValid());
     const QString disk = TSmallDisk::Folder();

@@ -325,16 +325,8 @@ TEST(HistoryStore, TwoWritersAtTheSameMomentLoseNothing)
 // every snapshot committed before is there once there is room again.
 TEST(HistoryStore, FullDiskTurnsHistoryOffAndLosesNothingCommitted)
 {
-    if (TSmallDisk::Folder().isEmpty()) {
-        // Room for the file, its journal and its shared memory, then no more.
-        const TSmallDisk::TRun run = TSmallDisk::RunThisTestInside(512);
-        if (!run.available)
-            GTEST_SKIP() << "no user and mount namespaces here for a small full disk";
-        EXPECT_EQ(run.code, 0) << run.output.toStdString();
-        EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test")))
-            << run.output.toStdString();
-        return;
-    }
+    // Room for the file, its journal and its shared memory, then no more.
+    BREVON_RUN_ON_SMALL_DISK(512);
     const QDir disk(TSmallDisk::Folder());
     const QString path = disk.filePath(QStringLiteral("history.sqlite"));
     int kept = 0;

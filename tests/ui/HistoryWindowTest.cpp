@@ -416,21 +416,32 @@ TEST_F(HistoryWindow, RefusedFileIsNotASetLastSeen)
     EXPECT_TRUE(told.empty()) << told.front().toStdString();
 }
 
+// The rig's options and history in `dir`, kept from one rig to the next.
+MainWindowRig::TOptions OptionsIn(const QTemporaryDir& dir)
+{
+    MainWindowRig::TOptions options;
+    options.settingsFile = dir.filePath(QStringLiteral("Brevon.conf"));
+    options.historyFile = dir.filePath(QStringLiteral("history.sqlite"));
+    return options;
+}
+
+// A run of the window in which the car CD-456 is recorded and chosen.
+void ChooseCarInARun(const MainWindowRig::TOptions& options)
+{
+    MainWindowRig first(options);
+    THistoryStore::TVehicle car;
+    car.plate = QStringLiteral("CD-456");
+    ASSERT_TRUE(first.window().History().Store().SaveVehicle(car));
+    first.window().History().ChooseVehicle(car.id);
+}
+
 // A run in which the history cannot be opened does not make the window forget the car chosen
 // before: the next run with its history shows it again.
 TEST(HistoryWindowOptions, ChosenVehicleOutlivesARunWithoutHistory)
 {
     QTemporaryDir dir;
-    MainWindowRig::TOptions options;
-    options.settingsFile = dir.filePath(QStringLiteral("Brevon.conf"));
-    options.historyFile = dir.filePath(QStringLiteral("history.sqlite"));
-    {
-        MainWindowRig first(options);
-        THistoryStore::TVehicle car;
-        car.plate = QStringLiteral("CD-456");
-        ASSERT_TRUE(first.window().History().Store().SaveVehicle(car));
-        first.window().History().ChooseVehicle(car.id);
-    }
+    MainWindowRig::TOptions options = OptionsIn(dir);
+    ChooseCarInARun(options);
     {
         MainWindowRig::TOptions unusable = options;
         unusable.historyFile = QStringLiteral("/proc/brevon-history.sqlite");
@@ -445,16 +456,8 @@ TEST(HistoryWindowOptions, ChosenVehicleOutlivesARunWithoutHistory)
 TEST(HistoryWindowOptions, ChosenVehicleIsRememberedAndAnUnusableHistoryStopsNothing)
 {
     QTemporaryDir dir;
-    MainWindowRig::TOptions options;
-    options.settingsFile = dir.filePath(QStringLiteral("Brevon.conf"));
-    options.historyFile = dir.filePath(QStringLiteral("history.sqlite"));
-    {
-        MainWindowRig first(options);
-        THistoryStore::TVehicle car;
-        car.plate = QStringLiteral("CD-456");
-        ASSERT_TRUE(first.window().History().Store().SaveVehicle(car));
-        first.window().History().ChooseVehicle(car.id);
-    }
+    MainWindowRig::TOptions options = OptionsIn(dir);
+    ChooseCarInARun(options);
     {
         MainWindowRig again(options);
         EXPECT_EQ(again.window().History().Panel()->text(), QStringLiteral("CD-456"));

@@ -192,15 +192,7 @@ class UserFilesFullDisk : public UserFiles {};
 // half-written file stays behind, and the failure is told once with the system's reason.
 TEST_P(UserFilesFullDisk, KeepsTheOldFileAndTells)
 {
-    if (TSmallDisk::Folder().isEmpty()) {
-        const TSmallDisk::TRun run = TSmallDisk::RunThisTestInside();
-        if (!run.available)
-            GTEST_SKIP() << "no user and mount namespaces here for a small full disk";
-        EXPECT_EQ(run.code, 0) << run.output.toStdString();
-        EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test")))
-            << run.output.toStdString();
-        return;
-    }
+    BREVON_RUN_ON_SMALL_DISK(64);
     const QDir disk(TSmallDisk::Folder());
     const QString path = disk.filePath(QStringLiteral("old.") + GetParam().suffix);
     const QByteArray old = "the file written before";

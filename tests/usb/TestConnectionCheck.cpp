@@ -6,6 +6,7 @@
 #include "sim/TSimAdapter.h"
 #include "sim/TSimController.h"
 #include "tests/usb/TEmulatedRoadTest.h"
+#include "tests/usb/TLibusbRig.h"
 
 #include "TSteppedClock.h"
 
@@ -30,28 +31,6 @@
 // an open can end gives its lines, their marks and the exit code.
 namespace {
 
-class TDoctorRig : public TCtlRig {
-public:
-    explicit TDoctorRig(TSimController& controller)
-    {
-        TKorvelComm::TTransports transports;
-        transports.push_back(std::make_unique<TLibusbTransport>());
-        FSession = std::make_unique<TControllerSession>(
-            std::make_unique<TKorvelComm>(std::move(transports), TKorvelComm::TOptions { false }),
-            &FClock);
-        FClock.Every(TKorvelComm::kTickMs, [this] {
-            FSession->Link()->Tick();
-            FSession->Link()->WaitIdle();
-        });
-        FClock.Follow([&controller](int ms) { controller.Advance(ms); });
-    }
-    ~TDoctorRig() override { FSession.reset(); }
-    TControllerSession& Session() override { return *FSession; }
-
-private:
-    TSteppedClock FClock;
-    std::unique_ptr<TControllerSession> FSession;
-};
 
 struct TOutcomeRow {
     const char* name;
@@ -77,7 +56,7 @@ protected:
     {
         QString err;
         QTextStream o(&out), e(&err);
-        TCtlCommand command([this](bool) { return std::make_unique<TDoctorRig>(*controller); }, o, e);
+        TCtlCommand command([this](bool) { return std::make_unique<TLibusbRig>(*controller); }, o, e);
         command.SetDefaultHistory([this](bool) { return data.filePath(QStringLiteral("history.sqlite")); });
         const int code = command.Run(QStringList { QStringLiteral("brevonctl"), QStringLiteral("doctor"),
                                                    QStringLiteral("--timeout"), QStringLiteral("2") }

@@ -5,6 +5,7 @@
 #include "session/TControllerSession.h"
 #include "sim/TSimController.h"
 #include "tests/usb/TEmulatedRoadTest.h"
+#include "tests/usb/TLibusbRig.h"
 
 #include "TSteppedClock.h"
 
@@ -18,28 +19,6 @@
 // its thread; its ticks, the controller's clock and the waits run on a stepped clock.
 namespace {
 
-class TLibusbRig : public TCtlRig {
-public:
-    explicit TLibusbRig(TSimController& controller)
-    {
-        TKorvelComm::TTransports transports;
-        transports.push_back(std::make_unique<TLibusbTransport>());
-        FSession = std::make_unique<TControllerSession>(
-            std::make_unique<TKorvelComm>(std::move(transports), TKorvelComm::TOptions { false }),
-            &FClock);
-        FClock.Every(TKorvelComm::kTickMs, [this] {
-            FSession->Link()->Tick();
-            FSession->Link()->WaitIdle();
-        });
-        FClock.Follow([&controller](int ms) { controller.Advance(ms); });
-    }
-    ~TLibusbRig() override { FSession.reset(); }
-    TControllerSession& Session() override { return *FSession; }
-
-private:
-    TSteppedClock FClock;
-    std::unique_ptr<TControllerSession> FSession;
-};
 
 class CtlOverLibusb : public TEmulatedRoadTest {
 protected:
