@@ -126,6 +126,31 @@ TEST_F(HelpMenu, SupportBundleHoldsEveryPartAndNoPassword)
     EXPECT_FALSE(raw.readAll().contains("Secret-77"));
 }
 
+// The connection check in the bundle's summary is the one the check's window shows, telemetry
+// rate included, while the controller sends its frames.
+TEST_F(HelpMenu, SupportBundleSummaryHasTheTelemetryRate)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "no unzip to open the bundle with";
+    ASSERT_TRUE(RunUntilReceiving());
+    PumpFor(3000);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("support.zip"));
+    window().Help().AskBundle = [&](const QString&, const QString&) {
+        return std::optional<THelpMenu::TBundleChoice>({ path, false });
+    };
+    bool saved = false;
+    window().Help().TellBundle = [&](bool ok, const QString&) { saved = ok; };
+    window().Help().SaveBundleClick();
+    ASSERT_TRUE(saved);
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), { QStringLiteral("-p"), path, QStringLiteral("summary.txt") });
+    ASSERT_TRUE(unzip.waitForFinished());
+    const QString summary = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(summary.contains(QStringLiteral("Controller "))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("frames a second"))) << summary.toStdString();
+}
+
 TEST(AboutBox, NamesTheVersionTheLicenceAndTheLibraries)
 {
     const QString text = TAboutBox::Text({ QStringLiteral("English"), QStringLiteral("Español") });
