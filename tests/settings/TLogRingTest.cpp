@@ -177,6 +177,34 @@ INSTANTIATE_TEST_SUITE_P(
                       SinkCase { "Verbose", true, true, true }),
     [](const ::testing::TestParamInfo<SinkCase>& info) { return std::string(info.param.name); });
 
+// A user's QT_LOGGING_RULES that says nothing of the brevon.* information lines (here the
+// usual one that quiets every debug line) leaves standard error as it was without the ring:
+// warnings and worse only. The ring still keeps the information.
+TEST_F(LogRing, UnrelatedLoggingRulesShowNoMoreOnStandardError)
+{
+    const QByteArray before = qgetenv("QT_LOGGING_RULES");
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    std::string err;
+    QStringList ring;
+    {
+        TLogSink::SetVerbose(false);
+        TLogSink sink;
+        ::testing::internal::CaptureStderr();
+        qCInfo(lcRingTest, "an information line");
+        qCWarning(lcRingTest, "a warning line");
+        err = ::testing::internal::GetCapturedStderr();
+        ring = TLogRing::Instance().Lines();
+    }
+    if (before.isNull())
+        qunsetenv("QT_LOGGING_RULES");
+    else
+        qputenv("QT_LOGGING_RULES", before);
+    TLogSink::SetVerbose(false);
+    EXPECT_EQ(QString::fromStdString(err).count(QStringLiteral("an information line")), 0) << err;
+    EXPECT_EQ(QString::fromStdString(err).count(QStringLiteral("a warning line")), 1) << err;
+    EXPECT_EQ(Matching(ring, QStringLiteral("an information line")).size(), 1);
+}
+
 // Threads log at once (as the link thread does beside the windows) while another reads the
 // ring: nothing is lost but the oldest lines beyond the bound, and every thread's lines that
 // are kept are its newest ones, in order and whole.

@@ -126,6 +126,57 @@ TEST_F(HelpMenu, SupportBundleHoldsEveryPartAndNoPassword)
     EXPECT_FALSE(raw.readAll().contains("Secret-77"));
 }
 
+// The connection check in the bundle's summary is the one the check's window shows, telemetry
+// rate included, while the controller sends its frames.
+TEST_F(HelpMenu, SupportBundleSummaryHasTheTelemetryRate)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "no unzip to open the bundle with";
+    ASSERT_TRUE(RunUntilReceiving());
+    PumpFor(3000);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("support.zip"));
+    window().Help().AskBundle = [&](const QString&, const QString&) {
+        return std::optional<THelpMenu::TBundleChoice>({ path, false });
+    };
+    bool saved = false;
+    window().Help().TellBundle = [&](bool ok, const QString&) { saved = ok; };
+    window().Help().SaveBundleClick();
+    ASSERT_TRUE(saved);
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), { QStringLiteral("-p"), path, QStringLiteral("summary.txt") });
+    ASSERT_TRUE(unzip.waitForFinished());
+    const QString summary = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(summary.contains(QStringLiteral("Controller "))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("frames a second"))) << summary.toStdString();
+}
+
+// Telemetry frames that the serial line cuts short (their end lost, so the next start byte
+// drops them) or that run past 256 bytes are frames dropped: the check counts them.
+TEST_F(HelpMenu, ConnectionCheckCountsFramesTheLineCutShort)
+{
+    ASSERT_TRUE(RunUntilReceiving());
+    TConnectionCheckForm* form = window().Help().ConnectionCheckClick();
+    ASSERT_TRUE(form);
+    const uint8_t cut[] = { fbStx, 0x10, 0x20, 0x30 }; // no EOT: the next STX drops it
+    std::vector<uint8_t> overlong { fbStx };
+    overlong.insert(overlong.end(), 300, 0x41);
+    overlong.push_back(fbEot);
+    for (int i = 0; i < 5; ++i) {
+        adapter().FeedSerial(cut, sizeof cut);
+        PumpFor(100);
+        adapter().FeedSerial(overlong.data(), overlong.size());
+        PumpFor(100);
+    }
+    ASSERT_TRUE(RunUntilReceiving());
+    form->Refresh();
+    const TConnectionCheck::TLine* frames = Find(form->Lines(), "frames");
+    ASSERT_TRUE(frames) << form->Text().toStdString();
+    EXPECT_EQ(frames->mark, TConnectionCheck::TMark::Warning) << frames->text.toStdString();
+    EXPECT_FALSE(frames->text.startsWith(QStringLiteral("Frames dropped or malformed: 0 ")))
+        << frames->text.toStdString();
+}
+
 TEST(AboutBox, NamesTheVersionTheLicenceAndTheLibraries)
 {
     const QString text = TAboutBox::Text({ QStringLiteral("English"), QStringLiteral("Español") });

@@ -3,6 +3,8 @@
 #include "link/TKorvelComm.h"
 #include "link/TLibusbTransport.h"
 #include "session/TControllerSession.h"
+#include "settings/TLogRing.h"
+#include "settings/TLogSink.h"
 #include "sim/TSimAdapter.h"
 #include "sim/TSimController.h"
 #include "tests/usb/TEmulatedRoadTest.h"
@@ -13,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -130,5 +133,85 @@ INSTANTIATE_TEST_SUITE_P(
                       3, "fault", "controller", "fault", "No controller answers" },
         TOutcomeRow { "Answering", nullptr, 0, "good", "telemetry", "good", "frames a second" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The check's events are the link's own log lines, kept with the program's default log rules
+// (no --verbose): the adapter opened, and the link's status moving on as it comes up.
+TEST_F(ConnectionCheck, EventsShowTheLinksStatusChangesWithoutVerbose)
+{
+    if (IsSkipped())
+        return;
+    TLogSink::SetVerbose(false);
+    QJsonArray events;
+    {
+        const TLogSink sink;
+        TLogRing::Instance().Clear();
+        QString json;
+        ASSERT_EQ(Run({ QStringLiteral("--json") }, json), 0) << json.toStdString();
+        events = QJsonDocument::fromJson(json.toUtf8()).object()[QLatin1String("events")].toArray();
+    }
+    QLoggingCategory::setFilterRules(QString());
+    TLogRing::Instance().Clear();
+    QStringList lines;
+    for (const QJsonValue& v : events)
+        lines.append(v.toString());
+    const std::string shown = lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(lines.filter(QStringLiteral("adapter opened")).isEmpty()) << shown;
+    EXPECT_FALSE(lines.filter(QStringLiteral("status"), Qt::CaseInsensitive).isEmpty())
+        << "no status change among the events:\n" << shown;
+}
+
+// A device with the adapter's ids that opens but cannot be set up (another shape than the
+// adapter's) is no adapter the link can use: the check must not call it good.
+TUsbInterface OneInterface(std::vector<TUsbEndpoint> endpoints)
+{
+    return TUsbInterface { { TUsbAltSetting { std::move(endpoints) } } };
+}
+
+TEST(ConnectionCheckSetup, ADeviceThatCannotBeSetUpIsNotGood)
+{
+    if (!TUsbTestbed::PreloadActive())
+        GTEST_SKIP() << TUsbTestbed::kUnavailable;
+    const TUsbEndpoint bulkIn { 0x81, TUsbShape::kBulk };
+    const TUsbEndpoint bulkOut { 0x01, TUsbShape::kBulk };
+    const TUsbEndpoint interruptIn { 0x83, TUsbShape::kInterrupt };
+    const struct {
+        const char* name;
+        TUsbShape shape;
+    } rows[] = {
+        { "two interfaces",
+          TUsbShape { { OneInterface({ bulkIn, bulkOut }), OneInterface({ interruptIn }) } } },
+        { "one endpoint", TUsbShape::SingleSetting({ bulkIn }) },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto bed = std::make_unique<TUsbTestbed>();
+        TEmulatedAdapter& adapter = bed->Add(0x0033, row.shape);
+        TSimController controller(adapter.SharedSim());
+        QTemporaryDir data;
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        int code = -1;
+        {
+            TCtlCommand command([&controller](bool) { return std::make_unique<TDoctorRig>(controller); },
+                                o, e);
+            command.SetDefaultHistory([&data](bool) { return data.filePath(QStringLiteral("history.sqlite")); });
+            code = command.Run({ QStringLiteral("brevonctl"), QStringLiteral("doctor"),
+                                 QStringLiteral("--timeout"), QStringLiteral("2"),
+                                 QStringLiteral("--json") });
+        }
+        o.flush();
+        const QJsonObject report = QJsonDocument::fromJson(out.toUtf8()).object();
+        EXPECT_EQ(code, 1) << "an adapter fault\n" << out.toStdString();
+        EXPECT_EQ(report[QLatin1String("worst")].toString().toStdString(), "fault")
+            << out.toStdString();
+        for (const QJsonValue& v : report[QLatin1String("checks")].toArray()) {
+            const QJsonObject line = v.toObject();
+            if (line[QLatin1String("topic")].toString() == QLatin1String("usb"))
+                EXPECT_NE(line[QLatin1String("mark")].toString().toStdString(), "good")
+                    << line[QLatin1String("text")].toString().toStdString();
+        }
+        bed.reset();
+    }
+}
 
 } // namespace
