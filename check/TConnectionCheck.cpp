@@ -22,8 +22,12 @@ TLine Line(const char* topic, TMark mark, const QString& text, const QString& to
     return { QLatin1String(topic), mark, text, todo };
 }
 
+// "1-2.3" (the bus, then the ports from the root), or the bus alone when the stack knows no
+// ports.
 QString Where(const TUsbDeviceSeen& device)
 {
+    if (device.port.find('-') == std::string::npos)
+        return _("bus %1").arg(device.bus);
     return QString::fromStdString(device.port);
 }
 
@@ -45,7 +49,12 @@ TConnectionCheck::TConnectionCheck(const TControllerSession& session) : FSession
 void TConnectionCheck::Sample()
 {
     const int64_t now = FSession.NowMs();
-    FSamples.emplace_back(now, FSession.Protocol().Telemetry().FramesHandled());
+    const uint32_t frames = FSession.Protocol().Telemetry().FramesHandled();
+    // Samples closer than a tenth of a second add nothing but length.
+    if (!FSamples.empty() && now - FSamples.back().first < 100 && FSamples.size() > 1)
+        FSamples.back() = { now, frames };
+    else
+        FSamples.emplace_back(now, frames);
     while (FSamples.size() > 2 && now - FSamples[1].first >= kRateWindowMs)
         FSamples.pop_front();
 }
@@ -178,12 +187,14 @@ void TConnectionCheck::ControllerLines(std::vector<TLine>& lines) const
                                       "and plug the adapter in without a hub.")
                                   : QString()));
     }
-    const uint32_t bad = protocol.ShortFrames() + protocol.StrayAnswers();
+    const uint32_t cut = protocol.RxDecoder().DroppedFrames();
+    const uint32_t bad = protocol.ShortFrames() + protocol.StrayAnswers() + cut;
     lines.push_back(Line("frames", bad > 0 ? TMark::Warning : TMark::Good,
-                         _("Frames dropped or malformed: %1 (%2 too short, %3 answers nobody "
-                           "waited for).")
+                         _("Frames dropped or malformed: %1 (%2 too short, %3 cut short or too "
+                           "long, %4 answers nobody waited for).")
                              .arg(bad)
                              .arg(protocol.ShortFrames())
+                             .arg(cut)
                              .arg(protocol.StrayAnswers()),
                          bad > 0 ? _("A few are harmless; many mean a poor connection to the "
                                      "controller.")

@@ -118,7 +118,7 @@ void TKorvelComm::Tick()
         if (--FRxHold == 0) {
             int32_t expected = lkReceiving;
             if (FStatus.compare_exchange_strong(expected, lkAdapterReady))
-                qCDebug(lcLink, "link status 3 -> 2: nothing received for a second");
+                qCInfo(lcLink, "link status 3 -> 2: nothing received for a second");
         }
     }
     FCountdownLock.unlock();
@@ -349,7 +349,7 @@ void TKorvelComm::SetStatus(TLinkStatus s)
 {
     const int32_t previous = FStatus.exchange(s);
     if (previous != s)
-        qCDebug(lcLink, "link status %d -> %d", int(previous), int(s));
+        qCInfo(lcLink, "link status %d -> %d", int(previous), int(s)); // for the connection check
 }
 
 void TKorvelComm::InfoHandler(TLinkCommand cmd)

@@ -164,10 +164,17 @@ void TLibusbTransport::Seen(libusb_device* device, int error)
         std::erase_if(FReport.devices, [&](const TUsbDeviceSeen& seen) { return seen.port == port; });
         return;
     }
+    Seen(device, ResultOf(error), error == 0 ? std::string() : std::string(ErrorName(error)));
+}
+
+void TLibusbTransport::Seen(libusb_device* device, TUsbDeviceSeen::TResult result,
+                            const std::string& error)
+{
+    const std::string port = PortPath(device);
     for (TUsbDeviceSeen& seen : FReport.devices) {
         if (seen.port == port && seen.bus == libusb_get_bus_number(device)) {
-            seen.result = ResultOf(error);
-            seen.error = error == 0 ? std::string() : ErrorName(error);
+            seen.result = result;
+            seen.error = error;
         }
     }
 }
@@ -201,15 +208,18 @@ TOpenOutcome TLibusbTransport::Configure(uint8_t& epIn, uint8_t& epOut)
     libusb_device* device = libusb_get_device(FHandle);
     libusb_device_descriptor deviceDescriptor;
     if (const int error = libusb_get_device_descriptor(device, &deviceDescriptor); error < 0) {
+        Seen(device, error);
         qCWarning(lcUsb, "libusb_get_device_descriptor failed: %s", ErrorName(error));
         return TOpenOutcome::SetupFailed;
     }
     libusb_config_descriptor* config = nullptr;
     if (const int error = libusb_get_config_descriptor(device, 0, &config); error != 0) {
+        Seen(device, error);
         qCWarning(lcUsb, "libusb_get_config_descriptor 0 failed: %s", ErrorName(error));
         return TOpenOutcome::SetupFailed;
     }
     if (!HasAdapterShape(*config)) {
+        Seen(device, TUsbDeviceSeen::TResult::Failed, "another device with the adapter's ids");
         qCWarning(lcUsb, "the device with the adapter's ids has another shape: %d interfaces",
                   int(config->bNumInterfaces));
         libusb_free_config_descriptor(config);

@@ -42,6 +42,7 @@ private:
     void LogOpenError(uint16_t productId, int bus, int address, int error);
     // Notes in the report what opening or setting up `device` gave.
     void Seen(libusb_device* device, int error);
+    void Seen(libusb_device* device, TUsbDeviceSeen::TResult result, const std::string& error);
     int32_t BulkTransfer(uint8_t endpoint, uint8_t* buffer, uint32_t length, uint32_t timeoutMs);
 
     bool FContextTaken = false;

@@ -15,6 +15,8 @@ void TFrameDecoder::FeedByte(uint8_t b)
     case fbAck:
     case fbNak:
         // A start byte inside a frame drops the partial frame.
+        if (FInFrame)
+            ++FDropped;
         FFrameType = b;
         FInFrame = true;
         FDlePending = false;
@@ -41,6 +43,7 @@ void TFrameDecoder::FeedByte(uint8_t b)
             return;
         if (FRxCount >= kRxBufSize) {
             FInFrame = false; // a 257th byte abandons the frame; its EOT is then ignored
+            ++FDropped;
             return;
         }
         if (FDlePending) {

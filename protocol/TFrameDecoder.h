@@ -25,6 +25,9 @@ public:
     bool InFrame() const { return FInFrame; }
     bool DlePending() const { return FDlePending; }
     uint32_t RxCount() const { return FRxCount; }
+    // Frames dropped since the start: cut short by another start byte, or longer than the
+    // buffer. Read from the user-interface thread, which is the one that feeds the decoder.
+    uint32_t DroppedFrames() const { return FDropped; }
     const uint8_t* RxBuf() const { return FRxBuf; }
 
 private:
@@ -34,4 +37,5 @@ private:
     bool FDlePending = false;       // a DLE waits to complement the next payload byte
     uint8_t FRxBuf[kRxBufSize] {};  // unstuffed payload of the current frame
     uint32_t FRxCount = 0;          // payload bytes held in FRxBuf
+    uint32_t FDropped = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
@@ -49,13 +50,35 @@ void WriteMessage(QtMsgType type, const QMessageLogContext& context, const QStri
     }
 }
 
+// Whether the user's own logging rules (QT_LOGGING_RULES, or the file QT_LOGGING_CONF names)
+// turn on more than warnings for Brevon's categories: only then do information lines reach
+// standard error without --verbose. Rules that turn things off ("*.debug=false") do not.
+bool UserRulesShowMore()
+{
+    QString rules = qEnvironmentVariable("QT_LOGGING_RULES");
+    rules.replace(QLatin1Char(';'), QLatin1Char('\n'));
+    if (const QString conf = qEnvironmentVariable("QT_LOGGING_CONF"); !conf.isEmpty()) {
+        QFile file(conf);
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+            rules += QLatin1Char('\n') + QString::fromUtf8(file.readAll());
+    }
+    static const QRegularExpression enables(
+        QStringLiteral(R"(^\s*(brevon|\*)[\w.*]*\s*=\s*true\s*$)"),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    for (const QString& line : rules.split(QLatin1Char('\n'))) {
+        const QString rule = line.trimmed();
+        if (enables.match(rule).hasMatch() && !rule.contains(QLatin1String(".warning"))
+            && !rule.contains(QLatin1String(".critical")))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void TLogSink::SetVerbose(bool verbose)
 {
-    const bool userRules = !qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")
-        || !qEnvironmentVariableIsEmpty("QT_LOGGING_CONF");
-    gShowInfo.store(verbose || userRules);
+    gShowInfo.store(verbose || UserRulesShowMore());
     // Information is cheap to keep on: the link and the protocol log it when something changes
     // or goes wrong (an adapter opened, a frame dropped), never along the path of a request
     // answered or a frame shown, which still formats nothing.

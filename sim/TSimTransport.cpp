@@ -41,7 +41,7 @@ TOpenOutcome TSimTransport::Open(uint8_t& epIn, uint8_t& epOut)
     report.searched = true;
     TUsbDeviceSeen seen;
     seen.productId = 0x0033;
-    seen.port = "simulated";
+    seen.port = "0"; // bus 0: no real bus has it
     const auto done = [&](TUsbDeviceSeen::TResult result, const char* error, TOpenOutcome outcome) {
         seen.result = result;
         seen.error = error;

@@ -50,9 +50,9 @@ TEST_F(ProtocolLog, DebugLogFollowsARunInOrder)
 
     const char* const expected[] = {
         R"(info brevon\.link: adapter opened through the simulated adapter: bulk IN 0x81)",
-        R"(debug brevon\.link: link status 0 -> 2$)",
+        R"(info brevon\.link: link status 0 -> 2$)",
         R"(debug brevon\.link: information block: adapter firmware 0x0171$)",
-        R"(debug brevon\.link: link status 2 -> 3$)",
+        R"(info brevon\.link: link status 2 -> 3$)",
         R"(debug brevon\.protocol: command 0xff \(firmware version\) sent: 3 bytes in 1 records$)",
         R"(debug brevon\.protocol: command 0xff \(firmware version\) answered: ACK, 2 bytes$)",
         R"(info brevon\.link: adapter closed$)",

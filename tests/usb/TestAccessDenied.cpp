@@ -2,6 +2,7 @@
 #include "tests/support/TMessageLog.h"
 #include "tests/usb/TUsbTestbed.h"
 
+#include "check/TConnectionCheck.h"
 #include "link/TLibusbTransport.h"
 #include "sim/TSimController.h"
 
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 // An adapter whose device node this user may not open, on libusb's real Linux path: the
@@ -99,6 +101,19 @@ TEST(UsbAccess, UnreadableNodeShowsTheNoticeAndReadableNodeConnects)
         QStringLiteral("The KORVEL-CONNECT adapter is plugged in, but this user may not open it.")));
     EXPECT_EQ(window.StatusPanel(0)->text(), QStringLiteral(" KorvelConnect Desconectado"));
     EXPECT_EQ(windows.link().GetLinkStatus(), lkNoAdapter);
+    // The connection check names the device and the remedy.
+    {
+        const TConnectionCheck check(window.Session());
+        const std::vector<TConnectionCheck::TLine> lines = check.Lines();
+        const auto refused = std::find_if(lines.begin(), lines.end(), [](const auto& line) {
+            return line.topic == QLatin1String("usb");
+        });
+        ASSERT_NE(refused, lines.end()) << TConnectionCheck::Text(lines, {}).toStdString();
+        EXPECT_EQ(refused->mark, TConnectionCheck::TMark::Fault);
+        EXPECT_EQ(refused->text, QStringLiteral("Adapter at bus 1: this user may not open it."));
+        EXPECT_TRUE(refused->todo.contains(QStringLiteral("60-korvel-connect.rules")))
+            << refused->todo.toStdString();
+    }
 
     // The search goes on: the next attempt is refused as well, with no second notice and a
     // warning logged once.

@@ -192,7 +192,7 @@ TEST(ConnectionCheckSetup, ADeviceThatCannotBeSetUpIsNotGood)
         QTextStream o(&out), e(&err);
         int code = -1;
         {
-            TCtlCommand command([&controller](bool) { return std::make_unique<TDoctorRig>(controller); },
+            TCtlCommand command([&controller](bool) { return std::make_unique<TLibusbRig>(controller); },
                                 o, e);
             command.SetDefaultHistory([&data](bool) { return data.filePath(QStringLiteral("history.sqlite")); });
             code = command.Run({ QStringLiteral("brevonctl"), QStringLiteral("doctor"),

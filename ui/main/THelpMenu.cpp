@@ -28,8 +28,10 @@ QAction* AddItem(QMenu* menu, const char* name, const char* caption)
 
 } // namespace
 
-THelpMenu::THelpMenu(TMainForm& window) : QObject(&window), FWindow(window)
+THelpMenu::THelpMenu(TMainForm& window)
+    : QObject(&window), FWindow(window), FBundleCheck(window.Session())
 {
+
     setObjectName(QStringLiteral("HelpMenu"));
     Ayuda1 = window.menuBar()->addMenu(QStringLiteral(N_("&Help")));
     Ayuda1->setObjectName(QStringLiteral("Ayuda1"));
@@ -68,10 +70,9 @@ void THelpMenu::SaveBundleClick()
     const std::optional<TBundleChoice> choice = AskBundle(proposed, datalog);
     if (!choice)
         return;
-    TConnectionCheck check(FWindow.Session());
     TBundleCollector::TSources sources;
     sources.session = &FWindow.Session();
-    sources.check = &check;
+    sources.check = &FBundleCheck;
     sources.history = &FWindow.History().Store();
     sources.vehicleId = FWindow.History().Recorder().VehicleId();
     sources.options = &FWindow.Options();
@@ -94,6 +95,11 @@ TConnectionCheckForm* THelpMenu::ConnectionCheckClick()
     FCheck->raise();
     FCheck->activateWindow();
     return FCheck;
+}
+
+void THelpMenu::Sample()
+{
+    FBundleCheck.Sample();
 }
 
 void THelpMenu::AboutClick()

@@ -37,6 +37,8 @@ public:
     std::function<std::optional<TBundleChoice>(const QString& proposed, const QString& datalog)>
         AskBundle;
     std::function<void(bool saved, const QString& message)> TellBundle;
+    // Notes the telemetry count for the bundle's check; the window's Timer1 calls it.
+    void Sample();
     // The open windows again in the language chosen now.
     void Retranslate();
     TConnectionCheckForm* CheckForm() const { return FCheck; }
@@ -44,4 +46,6 @@ public:
 private:
     TMainForm& FWindow;
     QPointer<TConnectionCheckForm> FCheck;
+    // The check a bundle takes, sampled by the window's supervision so that it knows the rate.
+    TConnectionCheck FBundleCheck;
 };

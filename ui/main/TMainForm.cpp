@@ -477,6 +477,7 @@ void TMainForm::TimerRefreshCtrlSetTimer()
 
 void TMainForm::Timer1Timer()
 {
+    FHelp->Sample();
     FSupervision->Timer1Timer();
 }
 
