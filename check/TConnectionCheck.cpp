@@ -132,6 +132,12 @@ void TConnectionCheck::UsbLines(std::vector<TLine>& lines) const
             lines.push_back(DeviceLine(device));
         }
     }
+    if (found == 0 && FSession.AdapterFound()) {
+        // A stack that tells nothing of its search (WinUSB) opened it.
+        lines.push_back(Line("search", TMark::Good,
+                             _("Adapter opened through %1.").arg(BackendName(link->Backend()))));
+        return;
+    }
     if (found == 0)
         lines.push_back(Line("search", searched ? TMark::Fault : TMark::Warning,
                              searched ? _("No KORVEL-CONNECT adapter is plugged in.")
