@@ -164,3 +164,21 @@ static void BM_StoreGrowth(benchmark::State& state)
     HoldTo(state, "the store grows per snapshot by", perSnapshot, kGrowthGoalBytes, "bytes");
 }
 BENCHMARK(BM_StoreGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Opening the store as the window does at start-up, on the long history: the file's checks,
+// its journal and its version.
+static void BM_OpenLongHistory(benchmark::State& state)
+{
+    TTimes times;
+    for (auto _ : state) {
+        THistoryStore store;
+        const auto start = TClock::now();
+        if (store.Open(LongHistory()) != THistoryStore::TState::Open) {
+            state.SkipWithError("the store does not open");
+            return;
+        }
+        times.Add(MsSince(start));
+    }
+    times.Report(state, 0);
+}
+BENCHMARK(BM_OpenLongHistory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
