@@ -49,7 +49,7 @@ std::optional<CtrlSet> TCtlHistory::Set(const THistoryStore::TSnapshot& snapshot
 {
     if (snapshot.bytes.size() != kCtrlSetSize)
         return std::nullopt;
-    return CtrlSet::FromBytes(reinterpret_cast<const uint8_t*>(snapshot.bytes.constData()));
+    return THistoryStore::SetOf(snapshot.bytes);
 }
 
 QString TCtlHistory::Plate(std::optional<int64_t> vehicleId)

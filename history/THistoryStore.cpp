@@ -58,10 +58,13 @@ int THistoryStore::Differences(const QByteArray& a, const QByteArray& b)
 {
     if (a.size() != kCtrlSetSize || b.size() != kCtrlSetSize)
         return -1;
-    const auto set = [](const QByteArray& bytes) {
-        return CtrlSet::FromBytes(reinterpret_cast<const uint8_t*>(bytes.constData()));
-    };
-    return TCtrlSetCompare(set(a), set(b)).Differences();
+    return TCtrlSetCompare(SetOf(a), SetOf(b)).Differences();
+}
+
+CtrlSet THistoryStore::SetOf(const QByteArray& bytes)
+{
+    const QByteArray set = bytes.leftJustified(kCtrlSetSize, '\0', true);
+    return CtrlSet::FromBytes(reinterpret_cast<const uint8_t*>(set.constData()));
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/CtrlSet.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -119,6 +121,9 @@ public:
     static QString ShortFingerprint(const QString& fingerprint) { return fingerprint.left(8); }
     // Settings that differ between two control sets; -1 when either is not one.
     static int Differences(const QByteArray& a, const QByteArray& b);
+    // The control set of a snapshot's bytes. A row not written by Brevon may hold another
+    // length: it is read as 48 bytes all the same, cut or padded with zeros.
+    static CtrlSet SetOf(const QByteArray& bytes);
 
 private:
     bool OpenDatabase(const QString& path, bool readOnly);

@@ -33,16 +33,21 @@ const char* ErrorName(int error)
     return libusb_error_name(error);
 }
 
+// Whether `device` has the adapter's vendor id and `productId`.
+bool HasIds(libusb_device* device, uint16_t productId)
+{
+    libusb_device_descriptor descriptor;
+    return libusb_get_device_descriptor(device, &descriptor) == 0
+        && descriptor.idVendor == TLibusbTransport::kVendorId
+        && descriptor.idProduct == productId;
+}
+
 // The first device on the list with the adapter's vendor id and `productId`, or null.
 libusb_device* FindAdapter(libusb_device* const* devices, uint16_t productId)
 {
-    for (libusb_device* const* d = devices; *d; ++d) {
-        libusb_device_descriptor descriptor;
-        if (libusb_get_device_descriptor(*d, &descriptor) == 0
-            && descriptor.idVendor == TLibusbTransport::kVendorId
-            && descriptor.idProduct == productId)
+    for (libusb_device* const* d = devices; *d; ++d)
+        if (HasIds(*d, productId))
             return *d;
-    }
     return nullptr;
 }
 
@@ -78,10 +83,7 @@ std::vector<TUsbDeviceSeen> Survey(libusb_device* const* devices)
     std::vector<TUsbDeviceSeen> seen;
     for (const uint16_t productId : TLibusbTransport::kProductIds) {
         for (libusb_device* const* d = devices; *d; ++d) {
-            libusb_device_descriptor descriptor;
-            if (libusb_get_device_descriptor(*d, &descriptor) != 0
-                || descriptor.idVendor != TLibusbTransport::kVendorId
-                || descriptor.idProduct != productId)
+            if (!HasIds(*d, productId))
                 continue;
             TUsbDeviceSeen device;
             device.productId = productId;
@@ -172,7 +174,7 @@ void TLibusbTransport::Seen(libusb_device* device, TUsbDeviceSeen::TResult resul
 {
     const std::string port = PortPath(device);
     for (TUsbDeviceSeen& seen : FReport.devices) {
-        if (seen.port == port && seen.bus == libusb_get_bus_number(device)) {
+        if (seen.port == port) { // the path starts with the bus
             seen.result = result;
             seen.error = error;
         }

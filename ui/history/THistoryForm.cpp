@@ -250,21 +250,14 @@ QString THistoryForm::Name(const THistoryStore::TSnapshot& s) const
 {
     return _("Snapshot %1 of %2 (%3)")
         .arg(s.id)
-        .arg(QLocale().toString(s.takenUtc.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+        .arg(THistoryModel::TimeText(s.takenUtc),
              THistoryRecorder::CauseText(s.cause));
-}
-
-CtrlSet THistoryForm::SetOf(const THistoryStore::TSnapshot& s)
-{
-    // A row not written by Brevon may hold another length: it is read as 48 bytes all the same.
-    const QByteArray bytes = s.bytes.leftJustified(kCtrlSetSize, '\0', true);
-    return CtrlSet::FromBytes(reinterpret_cast<const uint8_t*>(bytes.constData()));
 }
 
 TCompareForm* THistoryForm::OpenCompare(const THistoryStore::TSnapshot& a, const CtrlSet& b,
                                         const QString& nameB)
 {
-    auto* form = new TCompareForm(SetOf(a), Name(a), b, nameB, parentWidget());
+    auto* form = new TCompareForm(THistoryStore::SetOf(a.bytes), Name(a), b, nameB, parentWidget());
     form->show();
     return form;
 }
@@ -273,7 +266,7 @@ TCompareForm* THistoryForm::CompareClick()
 {
     const std::vector<THistoryStore::TSnapshot> chosen = Selected();
     if (chosen.size() == 2)
-        return OpenCompare(chosen[0], SetOf(chosen[1]), Name(chosen[1]));
+        return OpenCompare(chosen[0], THistoryStore::SetOf(chosen[1].bytes), Name(chosen[1]));
     if (chosen.size() != 1 || !CurrentSet)
         return nullptr;
     const auto [set, name] = CurrentSet();
@@ -284,7 +277,7 @@ void THistoryForm::RestoreClick()
 {
     const std::vector<THistoryStore::TSnapshot> chosen = Selected();
     if (chosen.size() == 1 && RestoreSet)
-        RestoreSet(SetOf(chosen[0]), Name(chosen[0]));
+        RestoreSet(THistoryStore::SetOf(chosen[0].bytes), Name(chosen[0]));
 }
 
 TCompareForm* THistoryForm::RestoreSelectedClick()
@@ -316,7 +309,7 @@ void THistoryForm::SaveAsClick()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".mem");
     QString error;
-    const CtrlSet set = SetOf(chosen[0]);
+    const CtrlSet set = THistoryStore::SetOf(chosen[0].bytes);
     if (!TControlSetFile::Write(path, set, error)) {
         ShowError(_("Cannot write file %1:\n%2").arg(QDir::toNativeSeparators(path), error));
         return;

@@ -65,7 +65,6 @@ private:
     void SelectionChanged();
     std::vector<THistoryStore::TSnapshot> Selected() const;
     QString Name(const THistoryStore::TSnapshot& s) const;
-    static CtrlSet SetOf(const THistoryStore::TSnapshot& s);
     TCompareForm* OpenCompare(const THistoryStore::TSnapshot& a, const CtrlSet& b,
                               const QString& nameB);
 

@@ -20,6 +20,11 @@ THistoryModel::THistoryModel(const THistoryStore& store, QObject* parent)
 {
 }
 
+QString THistoryModel::TimeText(const QDateTime& utc)
+{
+    return QLocale().toString(utc.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 void THistoryModel::SetFilter(const THistoryStore::TFilter& filter)
 {
     beginResetModel();
@@ -61,7 +66,7 @@ QString THistoryModel::Text(const THistoryStore::TSnapshot& s, int column) const
 {
     switch (column) {
     case coTime:
-        return QLocale().toString(s.takenUtc.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return TimeText(s.takenUtc);
     case coCause:
         return s.count > 1 ? QStringLiteral("%1 (×%2)").arg(THistoryRecorder::CauseText(s.cause)).arg(s.count)
                            : THistoryRecorder::CauseText(s.cause);
@@ -93,8 +98,7 @@ QVariant THistoryModel::data(const QModelIndex& index, int role) const
         if (index.column() == coFingerprint)
             return s->fingerprint;
         if (index.column() == coTime && s->count > 1)
-            return _("Last seen %1").arg(QLocale().toString(s->lastUtc.toLocalTime(),
-                                                            QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            return _("Last seen %1").arg(TimeText(s->lastUtc));
         return {};
     case Qt::TextAlignmentRole:
         return index.column() == coChanged ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();

@@ -19,6 +19,9 @@ public:
 
     explicit THistoryModel(const THistoryStore& store, QObject* parent = nullptr);
 
+    // A snapshot's time as the list shows it: local, to the second.
+    static QString TimeText(const QDateTime& utc);
+
     // Reads the history again with `filter`.
     void SetFilter(const THistoryStore::TFilter& filter);
     const THistoryStore::TFilter& Filter() const { return FFilter; }

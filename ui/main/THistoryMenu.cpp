@@ -42,12 +42,6 @@ QString LocalTime(const QDateTime& utc)
     return QLocale().toString(utc.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-CtrlSet SetOf(const QByteArray& bytes)
-{
-    const QByteArray b = bytes.leftJustified(kCtrlSetSize, '\0', true);
-    return CtrlSet::FromBytes(reinterpret_cast<const uint8_t*>(b.constData()));
-}
-
 } // namespace
 
 THistoryMenu::THistoryMenu(TMainForm& window, QMenu& tools)
@@ -112,7 +106,7 @@ THistoryMenu::THistoryMenu(TMainForm& window, QMenu& tools)
             return std::nullopt;
         return form.Chosen();
     };
-    Retranslate();
+    ShowPanel();
 }
 
 THistoryMenu::~THistoryMenu()
@@ -148,10 +142,15 @@ QString THistoryMenu::VehicleTitle() const
     return QString();
 }
 
-void THistoryMenu::Retranslate()
+void THistoryMenu::ShowPanel()
 {
     const QString title = VehicleTitle();
     FPanel->setText(title.isEmpty() ? _("No vehicle") : title);
+}
+
+void THistoryMenu::Retranslate()
+{
+    ShowPanel();
     if (FForm)
         FForm->Retranslate();
 }
@@ -165,7 +164,7 @@ void THistoryMenu::ChooseVehicle(std::optional<int64_t> vehicleId)
 void THistoryMenu::SetVehicle(std::optional<int64_t> vehicleId)
 {
     FRecorder->SetVehicle(vehicleId);
-    Retranslate();
+    ShowPanel();
     if (FForm)
         FForm->ShowVehicle(vehicleId);
 }
@@ -175,7 +174,15 @@ void THistoryMenu::VehicleClick()
     if (const auto chosen = AskVehicle(FRecorder->VehicleId()))
         ChooseVehicle(*chosen);
     else
-        Retranslate(); // the chosen vehicle's record may have been edited
+        ShowVehicleEdits();
+}
+
+void THistoryMenu::ShowVehicleEdits()
+{
+    // The dialog may have changed records without changing the choice: their titles again.
+    ShowPanel();
+    if (FForm)
+        FForm->Reload();
 }
 
 THistoryForm* THistoryMenu::HistoryClick()
@@ -219,7 +226,7 @@ void THistoryMenu::UndoClick()
                              "nothing to undo."));
         return;
     }
-    RestoreSet(SetOf(*before), _("the control set held before the last write"));
+    RestoreSet(THistoryStore::SetOf(*before), _("the control set held before the last write"));
 }
 
 void THistoryMenu::RestoreSet(const CtrlSet& set, const QString& what)
@@ -282,7 +289,7 @@ TCompareForm* THistoryMenu::CompareLastSeen()
 {
     if (!FLastSeen)
         return nullptr;
-    auto* form = new TCompareForm(SetOf(FLastSeen->bytes),
+    auto* form = new TCompareForm(THistoryStore::SetOf(FLastSeen->bytes),
                                   _("Last seen %1").arg(LocalTime(FLastSeen->lastUtc)),
                                   HeldSet(), _("Controller"), &FWindow);
     form->show();

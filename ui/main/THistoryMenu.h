@@ -67,6 +67,9 @@ private:
     void NotLastSeen(const THistoryStore::TSnapshot& lastSeen, int differences);
     // The recorder's vehicle and the panel, the stored choice left as it is.
     void SetVehicle(std::optional<int64_t> vehicleId);
+    // The chosen vehicle's title in the panel.
+    void ShowPanel();
+    void ShowVehicleEdits();
     void Recorded();
     // The set the controller holds as far as Brevon knows, else the one on screen.
     CtrlSet HeldSet() const;
