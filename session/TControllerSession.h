@@ -74,6 +74,8 @@ public:
     // ms on the session's clock; -1 before the first.
     int64_t LastReadAnswerMs() const { return FLastReadAnswerMs; }
     int64_t LastWriteAnswerMs() const { return FLastWriteAnswerMs; }
+    // The set the controller was last known to hold (read, or acknowledged), when one is.
+    std::optional<CtrlSet> KnownSet() const;
 
     // The question after a read that kept edits the controller does not hold: send them again
     // over the values read, or discard them. Unset: they stay on screen as unsent edits.
@@ -172,7 +174,6 @@ private:
     void Seen(TSeen seen, const CtrlSet& set, const QString& file = {});
     // What the controller held before a write it acknowledged, when known.
     void SeenBeforeWrite(const std::optional<CtrlSet>& before);
-    std::optional<CtrlSet> KnownSet() const;
     // ReadSet with `seen` as the cause of its snapshot.
     TResult ReadSetAs(TSeen seen);
     // WriteSet without the comparison; `accepted` tells whether the controller acknowledged.

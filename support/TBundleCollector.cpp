@@ -44,11 +44,10 @@ TSupportBundle::TParts TBundleCollector::Collect(const TSources& s)
     parts.log = TLogRing::Instance().Lines();
     if (s.session) {
         const TControlSet& copies = s.session->ControlSet();
-        if (copies.ConfirmedKnown())
-            parts.controllerSet = copies.Confirmed();
+        parts.controllerSet = s.session->KnownSet();
         parts.workingSet = copies.Working();
-        if (copies.HasUnsentEdits() && copies.ConfirmedKnown()) {
-            const TCtrlSetCompare compare(copies.Confirmed(), copies.Working());
+        if (copies.HasUnsentEdits() && parts.controllerSet) {
+            const TCtrlSetCompare compare(*parts.controllerSet, copies.Working());
             for (const TCtrlSetCompare::TRow& row : compare.Rows())
                 if (row.Differs())
                     parts.unsentEdits.push_back({ row.item->CaptionText(Translated),

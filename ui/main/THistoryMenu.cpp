@@ -212,10 +212,10 @@ THistoryForm* THistoryMenu::HistoryClick()
 
 CtrlSet THistoryMenu::HeldSet() const
 {
-    const TControlSet& copies = FWindow.Session().ControlSet();
-    if (FWindow.Session().Receiving() && copies.ConfirmedKnown())
-        return copies.Confirmed();
-    return copies.Working();
+    const TControllerSession& session = FWindow.Session();
+    if (const std::optional<CtrlSet> known = session.KnownSet(); known && session.Receiving())
+        return *known;
+    return session.ControlSet().Working();
 }
 
 void THistoryMenu::UndoClick()
